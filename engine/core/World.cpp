@@ -1,0 +1,414 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+World* gCurrent = nullptr;
+
+template <typename Fn>
+void PreOrder(GameObject& o, Fn&& fn) {
+  fn(o);
+  // Index loop: hooks may add children while we walk.
+  for (size_t i = 0; i < o.Children().size(); ++i) PreOrder(*o.Children()[i], fn);
+}
+}  // namespace
+
+World::World() {
+  previous_ = gCurrent;
+  gCurrent = this;
+}
+
+World::~World() {
+  for (auto& r : roots_) Destroy(r.get());
+  FlushDestroyed();
+  templates_.clear();
+  systems_.clear();
+  systemsByType_.clear();
+  if (gCurrent == this) gCurrent = previous_;
+}
+
+World* World::Current() { return gCurrent; }
+
+// ------------------------------------------------------------------ objects
+
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+  std::unique_ptr<GameObject> obj(new GameObject(*this, std::move(name)));
+  GameObject* raw = obj.get();
+  if (parent) {
+    raw->isTemplate_ = parent->isTemplate_;
+    raw->parent_ = parent;
+    parent->children_.push_back(std::move(obj));
+    // A child made under a dying parent dies with it.
+    if (parent->IsDestroyed()) raw->token_->alive = false;
+  } else {
+    roots_.push_back(std::move(obj));
+  }
+  return raw;
+}
+
+GameObject* World::CreateTemplateObject(std::string name) {
+  std::unique_ptr<GameObject> obj(new GameObject(*this, std::move(name)));
+  obj->isTemplate_ = true;
+  GameObject* raw = obj.get();
+  templates_.push_back(std::move(obj));
+  return raw;
+}
+
+void World::Reparent(GameObject& object, GameObject* newParent) {
+  std::vector<std::unique_ptr<GameObject>>& from = object.parent_ ? object.parent_->children_ : roots_;
+  auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == &object; });
+  if (it == from.end()) return;
+  std::unique_ptr<GameObject> owned = std::move(*it);
+  from.erase(it);
+  object.parent_ = newParent;
+  if (newParent)
+    newParent->children_.push_back(std::move(owned));
+  else
+    roots_.push_back(std::move(owned));
+}
+
+void World::Register(Component& c) {
+  c.worldIndex_ = static_cast<int>(components_.size());
+  components_.push_back(&c);
+  pendingStart_.push_back(&c);
+}
+
+void World::Unregister(Component& c) {
+  if (c.worldIndex_ >= 0 && c.worldIndex_ < static_cast<int>(components_.size()) &&
+      components_[c.worldIndex_] == &c) {
+    components_[c.worldIndex_] = nullptr;
+    ++holes_;
+  }
+  c.worldIndex_ = -1;
+  std::erase(pendingStart_, &c);
+}
+
+std::size_t World::ComponentCount() const { return components_.size() - static_cast<std::size_t>(holes_); }
+
+void World::ActivateTree(GameObject& root) {
+  if (root.isTemplate_ || building_ > 0) return;
+  auto visit = [&](GameObject& o, auto& self) -> void {
+    if (o.IsDestroyed() || !o.activeSelf_) return;
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component* c = o.components_[i].get();
+      if (c->IsDestroyed() || !o.ActiveInHierarchy()) continue;
+      if (!c->awakened_) {
+        c->awakened_ = true;
+        c->Awake();
+      }
+      if (c->enabled_ && !c->enableCalled_ && !c->IsDestroyed() && o.ActiveInHierarchy()) {
+        c->enableCalled_ = true;
+        c->OnEnable();
+      }
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) self(*o.children_[i], self);
+  };
+  if (root.ActiveInHierarchy()) visit(root, visit);
+}
+
+void World::DeactivateTree(GameObject& root) {
+  auto visit = [&](GameObject& o, bool isRoot, auto& self) -> void {
+    if (!isRoot && !o.activeSelf_) return;  // was inactive already
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component* c = o.components_[i].get();
+      c->StopAllTasks();
+      if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        c->OnDisable();
+      }
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) self(*o.children_[i], false, self);
+  };
+  visit(root, true, visit);
+}
+
+void World::Wake(GameObject& root) { ActivateTree(root); }
+
+void World::MarkDestroyed(GameObject& root) {
+  PreOrder(root, [&](GameObject& o) {
+    o.token_->alive = false;
+    for (auto& c : o.components_) {
+      c->token_->alive = false;
+      c->StopAllTasks();
+      std::erase(componentDestroyQueue_, c.get());
+    }
+  });
+  // Keep the queue free of objects whose ancestor is queued.
+  std::erase_if(destroyQueue_, [&](GameObject* q) { return q->transform().IsChildOf(&root.transform()); });
+}
+
+void World::Destroy(GameObject* object) {
+  if (!object || object->IsDestroyed() || object->isTemplate_) return;
+  MarkDestroyed(*object);
+  destroyQueue_.push_back(object);
+}
+
+void World::Destroy(Component* component) {
+  if (!component || component->IsDestroyed()) return;
+  if (component->gameObject_ && component->gameObject_->isTemplate_) return;
+  component->token_->alive = false;
+  component->StopAllTasks();
+  componentDestroyQueue_.push_back(component);
+}
+
+void World::FreeObject(GameObject& root) {
+  PreOrder(root, [&](GameObject& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component* c = o.components_[i].get();
+      c->StopAllTasks();
+      if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        c->OnDisable();
+      }
+    }
+  });
+  PreOrder(root, [&](GameObject& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component* c = o.components_[i].get();
+      if (c->awakened_) {
+        c->awakened_ = false;
+        c->OnDestroy();
+      }
+    }
+  });
+  PreOrder(root, [&](GameObject& o) {
+    for (auto& s : systems_) s->OnObjectDestroyed(o);
+    for (auto& c : o.components_) {
+      c->StopAllTasks();
+      c->tasks_.reset();
+      Unregister(*c);
+    }
+  });
+  std::vector<std::unique_ptr<GameObject>>& from = root.parent_ ? root.parent_->children_ : roots_;
+  auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == &root; });
+  if (it == from.end()) return;
+  std::unique_ptr<GameObject> owned = std::move(*it);
+  from.erase(it);
+  owned.reset();
+}
+
+void World::FlushDestroyed() {
+  if (flushing_) return;
+  flushing_ = true;
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (Component* c : comps) {
+      c->StopAllTasks();
+      if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        c->OnDisable();
+      }
+      if (c->awakened_) {
+        c->awakened_ = false;
+        c->OnDestroy();
+      }
+      c->tasks_.reset();
+      Unregister(*c);
+      auto& v = c->gameObject_->components_;
+      auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
+      if (it != v.end()) {
+        std::unique_ptr<Component> owned = std::move(*it);
+        v.erase(it);
+      }
+    }
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (GameObject* o : objs) FreeObject(*o);
+  }
+  flushing_ = false;
+}
+
+GameObject* World::Instantiate(const GameObject& original, GameObject* parent, Vec3 worldPosition,
+                               Quat worldRotation) {
+  GameObject* copy = Instantiate(original, parent);
+  if (copy) copy->transform().SetPositionAndRotation(worldPosition, worldRotation);
+  return copy;
+}
+
+GameObject* World::Instantiate(const GameObject& original, GameObject* parent) {
+  return Clone(original, parent, false);
+}
+
+GameObject* World::InstantiateTemplate(const GameObject& original) { return Clone(original, nullptr, true); }
+
+GameObject* World::Clone(const GameObject& original, GameObject* parent, bool asTemplate) {
+  if (original.IsDestroyed()) return nullptr;
+  auto& registry = ComponentRegistry::Instance();
+  RefMap map;
+  std::vector<std::pair<const Component*, Component*>> pairs;
+  BeginBuild();
+  auto clone = [&](const GameObject& src, GameObject* dstParent, auto& self) -> GameObject* {
+    GameObject* dst = (asTemplate && !dstParent) ? CreateTemplateObject(src.name_) : CreateObject(src.name_, dstParent);
+    dst->tag_ = src.tag_;
+    dst->layer_ = src.layer_;
+    dst->activeSelf_ = src.activeSelf_;
+    dst->transform_.localPosition_ = src.transform_.localPosition_;
+    dst->transform_.localRotation_ = src.transform_.localRotation_;
+    dst->transform_.localScale_ = src.transform_.localScale_;
+    map.Add(&src, dst);
+    map.Add(&src.transform_, &dst->transform_);
+    for (auto& c : src.components_) {
+      if (c->IsDestroyed()) continue;
+      const ComponentType* type = registry.Find(std::type_index(typeid(*c)));
+      if (!type) {
+        Log::Warning(Cat("Cannot copy unregistered component ", c->TypeName(), " on ", src.Path()));
+        continue;
+      }
+      Component* nc = dst->AttachComponent(type->create());
+      nc->typeName_ = type->name;
+      nc->enabled_ = c->enabled_;
+      map.Add(c.get(), nc);
+      pairs.emplace_back(c.get(), nc);
+    }
+    for (auto& ch : src.children_)
+      if (!ch->IsDestroyed()) self(*ch, dst, self);
+    return dst;
+  };
+  GameObject* root = clone(original, parent, clone);
+  for (auto& [src, dst] : pairs) {
+    const ComponentType* type = registry.Find(std::type_index(typeid(*src)));
+    for (auto& f : type->fields) f.copy(dst, src, map);
+  }
+  EndBuild();
+  Wake(*root);
+  return root;
+}
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    size_t slash = nameOrPath.find('/');
+    std::string_view first = nameOrPath.substr(0, slash);
+    for (auto& r : roots_)
+      if (!r->IsDestroyed() && r->name_ == first && r->ActiveInHierarchy()) {
+        GameObject* o = r->Find(nameOrPath.substr(slash + 1));
+        if (o && o->ActiveInHierarchy()) return o;
+      }
+    return nullptr;
+  }
+  GameObject* found = nullptr;
+  auto search = [&](GameObject& o, auto& self) -> bool {
+    if (o.IsDestroyed() || !o.activeSelf_) return false;
+    if (o.name_ == nameOrPath) {
+      found = &o;
+      return true;
+    }
+    for (auto& ch : o.children_)
+      if (self(*ch, self)) return true;
+    return false;
+  };
+  for (auto& r : roots_)
+    if (search(*r, search)) break;
+  return found;
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  if (object->parent_) {
+    Log::Warning(Cat("DontDestroyOnLoad only works for root objects; ", object->Path(), " is a child"));
+    return;
+  }
+  object->persistent_ = true;
+}
+
+void World::DestroySceneObjects() {
+  for (auto& r : roots_)
+    if (!r->persistent_) Destroy(r.get());
+  FlushDestroyed();
+}
+
+// -------------------------------------------------------------------- frame
+
+void World::RunStarts() {
+  if (pendingStart_.empty()) return;
+  std::vector<Component*> batch = std::move(pendingStart_);
+  pendingStart_.clear();
+  std::vector<Component*> keep;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Component* c = batch[i];
+    if (c->IsDestroyed()) continue;
+    if (c->awakened_ && c->IsActiveAndEnabled()) {
+      c->started_ = true;
+      c->Start();
+    } else {
+      keep.push_back(c);
+    }
+  }
+  pendingStart_.insert(pendingStart_.begin(), keep.begin(), keep.end());
+}
+
+void World::RunPhase(void (Component::*hook)()) {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || !c->IsActiveAndEnabled()) continue;
+    (c->*hook)();
+  }
+}
+
+void World::Compact() {
+  if (holes_ < 64 && holes_ * 2 < static_cast<int>(components_.size())) return;
+  std::erase(components_, nullptr);
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = static_cast<int>(i);
+  holes_ = 0;
+}
+
+void World::Frame(float realDelta) {
+  FlushDestroyed();
+  for (auto& s : systems_) s->PreFrame(*this);
+  const int steps = time_.BeginFrame(realDelta);
+  scheduler_.SetNow(time_.GameTime(), time_.RealTime());
+  for (int k = 0; k < steps; ++k) {
+    time_.BeginFixedStep();
+    RunStarts();
+    RunPhase(&Component::FixedUpdate);
+    scheduler_.TickFixed();
+    for (auto& s : systems_) s->FixedStep(*this, time_.FixedDeltaTime());
+    time_.EndFixedStep();
+    FlushDestroyed();
+  }
+  RunStarts();
+  RunPhase(&Component::Update);
+  scheduler_.TickFrame(time_.GameTime(), time_.RealTime());
+  for (auto& s : systems_) s->Update(*this);
+  RunPhase(&Component::LateUpdate);
+  for (auto& s : systems_) s->LateUpdate(*this);
+  FlushDestroyed();
+  Compact();
+  for (auto& s : systems_) s->Render(*this, time_.FixedAlpha());
+}
+
+void World::SetApplicationPaused(bool paused) {
+  paused_ = paused;
+  for (auto& s : systems_) s->OnApplicationPause(*this, paused);
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->awakened_ && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+  }
+}
+
+void World::DispatchOnGUI() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->IsActiveAndEnabled()) c->OnGUI();
+  }
+}
+
+void World::ForEachLiveComponent(GameObject& object, const std::function<void(Component&)>& fn) {
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    // Like common engines, contacts also reach disabled components (so they
+    // can enable themselves in response); destroyed ones hear nothing.
+    if (c->IsDestroyed() || !c->awakened_ || !object.ActiveInHierarchy()) continue;
+    fn(*c);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// The game itself: the command with no name.
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Templates.h"
+#include "engine/render/Platform.h"
+#include "game/core/CommandLine.h"
+#include "game/run/RunSystems.h"
+
+namespace {
+
+constexpr const char* kDemoScene = "Scenes/Demo";
+
+int RunGame(const CommandArgs& args) {
+  engine::App app(args.options);
+  if (!InstallGameSystems(app)) return 1;
+  auto* scenes = app.world().AddSystem(std::make_unique<engine::SceneManager>(app.world()));
+  if (args.Has("demo")) {
+    // The showcase of the engine's drawing: not one of the game's scenes.
+    auto scene = engine::resources::LoadJson(kDemoScene);
+    if (!scene) {
+      engine::Log::Error(engine::Cat("No demo scene ", kDemoScene, "; check the content folder"));
+      return 1;
+    }
+    engine::templates::BuildScene(app.world(), *scene, kDemoScene);
+    return app.Run();
+  }
+  // Until the loading screen exists (its LoadingManager moves on to the game
+  // scene), the game starts in the game scene itself.
+  const bool hasLoadingScreen = engine::ComponentRegistry::Instance().Find("LoadingManager") != nullptr;
+  const int first = !hasLoadingScreen && scenes->SceneCount() > 1 ? 1 : 0;
+  if (scenes->SceneCount() == 0 || !scenes->LoadSceneNow(first)) {
+    engine::Log::Error("No scene to start with; check the content folder");
+    return 1;
+  }
+  return app.Run();
+}
+
+}  // namespace
+
+TW_REGISTER_COMMAND(kGameCommand,
+                    CommandInfo{
+                        "",
+                        "start the game (in a window unless --headless)",
+                        {"--demo          show the demo scene (sprites, shapes, particles, parallax)"},
+                        {},
+                        {"demo"},
+                        RunGame})

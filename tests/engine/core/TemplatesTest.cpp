@@ -1,0 +1,233 @@
+// Templates and scenes from content JSON: fields through the registry,
+// references by path, nested templates, broken files among good ones, and
+// scenes loaded by index in the background with held activation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Templates.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Part : Component {
+  float mass = 1;
+  int hits = 0;
+  bool breakable = false;
+  std::string label;
+  Vec3 anchor;
+  Color tint;
+  std::vector<float> curve;
+  Part* parentPart = nullptr;
+  GameObject* marker = nullptr;
+  std::vector<Part*> links;
+  static void Describe(FieldTable<Part>& t) {
+    t.Field("mass", &Part::mass)
+        .Field("hits", &Part::hits)
+        .Field("breakable", &Part::breakable)
+        .Field("label", &Part::label)
+        .Field("anchor", &Part::anchor)
+        .Field("tint", &Part::tint)
+        .Field("curve", &Part::curve)
+        .Field("parentPart", &Part::parentPart)
+        .Field("marker", &Part::marker)
+        .Field("links", &Part::links);
+  }
+};
+TW_REGISTER_COMPONENT(Part)
+
+struct Holder : Component {
+  GameObject* prefab = nullptr;
+  Part* prefabPart = nullptr;
+  static void Describe(FieldTable<Holder>& t) {
+    t.Field("prefab", &Holder::prefab).Field("prefabPart", &Holder::prefabPart);
+  }
+};
+TW_REGISTER_COMPONENT(Holder)
+
+class ContentDir {
+ public:
+  ContentDir() {
+    dir_ = fs::temp_directory_path() / ("tw-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    saved_ = paths::ContentRoots();
+    paths::SetContentRoots({dir_.string()});
+  }
+  ~ContentDir() {
+    paths::SetContentRoots(saved_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void Write(const std::string& rel, const std::string& text) {
+    fs::path p = dir_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+
+ private:
+  fs::path dir_;
+  std::vector<std::string> saved_;
+};
+
+const char* kFigure = R"({
+  "name": "Figure", "layer": 8,
+  "components": [{"type": "Part", "mass": 3, "label": "spine", "links": ["Arm", "Arm/Hand"]}],
+  "children": [
+    {"name": "Arm", "position": [1, 2], "rotation": 90, "scale": 2,
+     "components": [{"type": "Part", "mass": 0.5, "hits": 2, "breakable": true, "anchor": [0, 1, 0],
+                     "tint": "#ff000080", "curve": [0, 0.5, 1], "parentPart": "."}],
+     "children": [{"name": "Hand", "active": false, "components": [{"type": "Part", "marker": "Arm"}]}]}
+  ]
+})";
+
+TEST(TemplatesTest, FieldsReferencesAndTransformsLoad) {
+  ContentDir content;
+  content.Write("Level/Figure.json", kFigure);
+  World world;
+  LogCapture log;
+  GameObject* t = templates::Load(world, "Level/Figure");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_TRUE(t->IsTemplate());
+  EXPECT_EQ(templates::Load(world, "Level/Figure"), t) << "loaded once per world";
+
+  GameObject* fig = world.Instantiate(*t);
+  GameObject* arm = fig->Find("Arm");
+  GameObject* hand = fig->Find("Arm/Hand");
+  ASSERT_TRUE(arm && hand);
+  auto* root = fig->GetComponent<Part>();
+  auto* ap = arm->GetComponent<Part>();
+  EXPECT_EQ(fig->Layer(), 8);
+  EXPECT_FLOAT_EQ(root->mass, 3);
+  EXPECT_EQ(root->label, "spine");
+  EXPECT_EQ(root->links, (std::vector<Part*>{ap, hand->GetComponent<Part>()}));
+  EXPECT_EQ(ap->hits, 2);
+  EXPECT_TRUE(ap->breakable);
+  EXPECT_EQ(ap->anchor, (Vec3{0, 1, 0}));
+  EXPECT_NEAR(ap->tint.a, 128 / 255.f, 1e-6);
+  EXPECT_EQ(ap->curve, (std::vector<float>{0, 0.5f, 1}));
+  EXPECT_EQ(ap->parentPart, root) << "\".\" names the template root";
+  EXPECT_EQ(hand->GetComponent<Part>()->marker, arm);
+  EXPECT_FALSE(hand->ActiveSelf());
+  EXPECT_NEAR(arm->transform().LocalEulerAngles().z, 90, 1e-3);
+  EXPECT_EQ(arm->transform().LocalScale(), (Vec3{2, 2, 2}));
+}
+
+TEST(TemplatesTest, BrokenFilesAreReportedAndTheRestLoads) {
+  ContentDir content;
+  content.Write("Props/Good.json", R"({"name": "Good", "components": [{"type": "Part", "mass": 2}]})");
+  content.Write("Props/NotJson.json", R"({"name": "Bad", )");
+  content.Write("Props/Mixed.json", R"({
+    "name": "Mixed", "colour": 3,
+    "components": [
+      {"type": "NoSuchComponent"},
+      {"type": "Part", "mass": "heavy", "hits": 1.5, "wings": 2, "label": "ok", "links": ["Nowhere"]}
+    ],
+    "children": [{"name": "Kid", "layer": 40, "position": [1, "x"]}]
+  })");
+  World world;
+  LogCapture log;
+  EXPECT_NE(templates::Load(world, "Props/Good"), nullptr);
+  EXPECT_EQ(templates::Load(world, "Props/NotJson"), nullptr);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "NotJson.json")) << "the error line names the file";
+  log.Clear();
+
+  GameObject* mixed = templates::Load(world, "Props/Mixed");
+  ASSERT_NE(mixed, nullptr) << "a file with bad values still loads";
+  auto* p = mixed->GetComponent<Part>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->label, "ok");
+  EXPECT_FLOAT_EQ(p->mass, 1) << "a value of the wrong type keeps the default";
+  // One error line per fault, each naming the file and the path inside it.
+  for (const char* fragment : {"unknown key 'colour'", "unknown component 'NoSuchComponent'", "Mixed: Part: mass",
+                               "Mixed: Part: hits", "unknown field 'wings'", "no object at path 'Nowhere'",
+                               "Mixed/Kid: layer", "Mixed/Kid: position"})
+    EXPECT_TRUE(log.Has(LogLevel::Error, fragment)) << fragment;
+  EXPECT_EQ(log.Count(LogLevel::Error), 8);
+  for (auto& l : log.Lines()) EXPECT_NE(l.text.find("Mixed.json"), std::string::npos) << l.text;
+  EXPECT_EQ(templates::Load(world, "Props/Missing"), nullptr);
+}
+
+TEST(TemplatesTest, NestedTemplatesOverridesAndTemplateReferences) {
+  ContentDir content;
+  content.Write("Props/Bomb.json", R"({"name": "Bomb", "components": [{"type": "Part", "mass": 4, "hits": 1}],
+                                       "children": [{"name": "Fuse"}]})");
+  content.Write("Level/Map.json", R"({
+    "name": "Map",
+    "components": [{"type": "Holder", "prefab": {"template": "Props/Bomb"},
+                    "prefabPart": {"template": "Props/Bomb"}}],
+    "children": [{"name": "B1", "template": "Props/Bomb", "position": [5, 0],
+                  "components": [{"type": "Part", "hits": 9}]}]
+  })");
+  content.Write("Level/Loop.json", R"({"name": "Loop", "children": [{"name": "Me", "template": "Level/Loop"}]})");
+  World world;
+  LogCapture log;
+  GameObject* map = world.Instantiate(*templates::Load(world, "Level/Map"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  GameObject* b1 = map->Find("B1");
+  ASSERT_NE(b1, nullptr);
+  EXPECT_NE(b1->Find("Fuse"), nullptr);
+  EXPECT_FLOAT_EQ(b1->GetComponent<Part>()->mass, 4) << "template values are kept";
+  EXPECT_EQ(b1->GetComponent<Part>()->hits, 9) << "listed fields override them";
+  EXPECT_EQ(b1->GetComponents<Part>().size(), 1u);
+  auto* holder = map->GetComponent<Holder>();
+  GameObject* bombTemplate = templates::Load(world, "Props/Bomb");
+  EXPECT_EQ(holder->prefab, bombTemplate);
+  EXPECT_EQ(holder->prefabPart, bombTemplate->GetComponent<Part>());
+  // A template that includes itself: one error line, the rest of it loads.
+  GameObject* loop = templates::Load(world, "Level/Loop");
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "includes itself"));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Loop.json: Loop/Me: template"));
+  ASSERT_NE(loop->Find("Me"), nullptr);
+  EXPECT_TRUE(loop->Find("Me")->Children().empty());
+}
+
+TEST(TemplatesTest, ScenesLoadByIndexInTheBackgroundWithHeldActivation) {
+  ContentDir content;
+  content.Write("Scenes/Scenes.json", R"(["Scenes/First", "Scenes/Second"])");
+  content.Write("Scenes/First.json", R"({"objects": [{"name": "Keeper"}, {"name": "FirstOnly"}]})");
+  content.Write("Scenes/Second.json", R"({"objects": [{"name": "Boom", "template": "Props/Bomb"},
+                                                     {"name": "Ref", "components": [{"type": "Part", "marker": "Boom/Fuse"}]}]})");
+  content.Write("Props/Bomb.json", R"({"name": "Bomb", "children": [{"name": "Fuse"}]})");
+  World world;
+  LogCapture log;
+  auto* scenes = world.AddSystem(std::make_unique<SceneManager>(world));
+  ASSERT_EQ(scenes->SceneCount(), 2);
+  ASSERT_TRUE(scenes->LoadSceneNow(0));
+  world.DontDestroyOnLoad(world.Find("Keeper"));
+
+  auto op = scenes->LoadSceneAsync(1);
+  op->SetAllowSceneActivation(false);
+  for (int i = 0; i < 200 && op->Progress() < 0.9f; ++i) {
+    world.Frame(1.f / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FLOAT_EQ(op->Progress(), 0.9f);
+  for (int i = 0; i < 5; ++i) world.Frame(1.f / 60);
+  EXPECT_FALSE(op->IsDone()) << "activation is held";
+  EXPECT_NE(world.Find("FirstOnly"), nullptr);
+  op->SetAllowSceneActivation(true);
+  world.Frame(1.f / 60);
+  EXPECT_TRUE(op->IsDone());
+  EXPECT_FLOAT_EQ(op->Progress(), 1.f);
+  EXPECT_EQ(world.Find("FirstOnly"), nullptr);
+  EXPECT_NE(world.Find("Keeper"), nullptr) << "kept alive across the change";
+  ASSERT_NE(world.Find("Ref"), nullptr);
+  EXPECT_EQ(world.Find("Ref")->GetComponent<Part>()->marker, world.Find("Boom/Fuse"));
+  EXPECT_EQ(scenes->ActiveSceneIndex(), 1);
+  EXPECT_FALSE(scenes->LoadScene(7));
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The image cache in the data folder.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Settings.h"
+#include "game/util/Halvek.h"
+
+namespace fs = std::filesystem;
+using Corvane::Halvek;
+using engine::LogCapture;
+using engine::LogLevel;
+
+namespace {
+
+// Left half red, right half blue.
+Halvek::Image TwoColours(int w, int h) {
+  Halvek::Image image{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 4))};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &image.rgba[static_cast<std::size_t>((y * w + x) * 4)];
+      bool left = x < w / 2;
+      p[0] = left ? 255 : 0;
+      p[1] = 0;
+      p[2] = left ? 0 : 255;
+      p[3] = 255;
+    }
+  return image;
+}
+
+class ImageCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::settings::Reload();
+    fs::remove_all(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  // The folder is named after the product (app.productName in Settings.json).
+  fs::path folder_ = fs::path(engine::paths::DataDir()) / "Tumblewreck";
+};
+
+}  // namespace
+
+TEST_F(ImageCache, SavesAJpegOnceCreatingTheFolder) {
+  LogCapture log;
+  EXPECT_FALSE(Halvek::isExistsTextureFile("icon.jpg"));
+  EXPECT_EQ(Halvek::GetPathTextureFile("icon.jpg"), (folder_ / "icon.jpg").string());
+
+  ASSERT_TRUE(Halvek::SaveTextureFile("icon.jpg", TwoColours(64, 32)));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "chưa có thư mục Tumblewreck"));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Ảnh icon.jpg chưa có!!"));
+  EXPECT_TRUE(Halvek::isExistsTextureFile("icon.jpg"));
+
+  // It is a JPEG with the image's size and (lossily) its colours.
+  std::string path = Halvek::GetPathTextureFile("icon.jpg");
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  ASSERT_NE(rw, nullptr);
+  EXPECT_TRUE(IMG_isJPG(rw));
+  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(rgba, nullptr);
+  EXPECT_EQ(rgba->w, 64);
+  EXPECT_EQ(rgba->h, 32);
+  auto pixel = [&](int x, int y) {
+    return static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+  };
+  EXPECT_GT(pixel(8, 16)[0], 200);
+  EXPECT_LT(pixel(8, 16)[2], 60);
+  EXPECT_LT(pixel(56, 16)[0], 60);
+  EXPECT_GT(pixel(56, 16)[2], 200);
+  SDL_FreeSurface(rgba);
+
+  // A second save keeps the first file.
+  log.Clear();
+  auto before = fs::last_write_time(path);
+  auto size = fs::file_size(path);
+  EXPECT_FALSE(Halvek::SaveTextureFile("icon.jpg", TwoColours(8, 8)));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Ảnh icon.jpg đã có rồi!!"));
+  EXPECT_EQ(fs::last_write_time(path), before);
+  EXPECT_EQ(fs::file_size(path), size);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(ImageCache, RefusesImagesWithoutValidPixels) {
+  LogCapture log;
+  Halvek::Image shortData = TwoColours(4, 4);
+  shortData.rgba.pop_back();
+  EXPECT_FALSE(Halvek::SaveTextureFile("a.jpg", shortData));
+  EXPECT_FALSE(Halvek::SaveTextureFile("b.jpg", Halvek::Image{}));
+  EXPECT_FALSE(Halvek::SaveTextureFile("c.jpg", Halvek::Image{-4, -4, std::vector<std::uint8_t>(64)}));
+  EXPECT_EQ(log.Count(LogLevel::Error), 3);
+  EXPECT_FALSE(Halvek::isExistsTextureFile("a.jpg"));
+}
+
+TEST_F(ImageCache, RenamesWithinTheFolderWithoutOverwriting) {
+  ASSERT_TRUE(Halvek::SaveTextureFile("a.jpg", TwoColours(8, 8)));
+  ASSERT_TRUE(Halvek::SaveTextureFile("b.jpg", TwoColours(16, 8)));
+  auto sizeA = fs::file_size(folder_ / "a.jpg");
+
+  LogCapture log;
+  EXPECT_FALSE(Halvek::RenameFile("a.jpg", "b.jpg"));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "already exists"));
+  EXPECT_TRUE(Halvek::isExistsTextureFile("a.jpg"));
+
+  EXPECT_TRUE(Halvek::RenameFile("a.jpg", "c.jpg"));
+  EXPECT_FALSE(Halvek::isExistsTextureFile("a.jpg"));
+  EXPECT_EQ(fs::file_size(folder_ / "c.jpg"), sizeA);
+
+  EXPECT_FALSE(Halvek::RenameFile("missing.jpg", "d.jpg"));
+  EXPECT_FALSE(Halvek::isExistsTextureFile("d.jpg"));
+}
+
+TEST_F(ImageCache, RefusesNamesThatLeaveTheFolder) {
+  ASSERT_TRUE(Halvek::SaveTextureFile("inside.jpg", TwoColours(8, 8)));
+  const fs::path outside = fs::path(engine::paths::DataDir()) / "outside.jpg";
+  const std::string bad[] = {"",
+                             ".",
+                             "..",
+                             "../outside.jpg",
+                             outside.string(),
+                             "sub/x.jpg",
+                             "..\\outside.jpg",
+                             std::string("x.jpg\0/../../outside.jpg", 24)};
+  for (const std::string& name : bad) {
+    LogCapture log;
+    EXPECT_FALSE(Halvek::SaveTextureFile(name, TwoColours(8, 8))) << name;
+    EXPECT_FALSE(Halvek::RenameFile("inside.jpg", name)) << name;
+    EXPECT_FALSE(Halvek::RenameFile(name, "renamed.jpg")) << name;
+    EXPECT_FALSE(Halvek::isExistsTextureFile(name)) << name;
+    EXPECT_EQ(Halvek::GetPathTextureFile(name), "") << name;
+    EXPECT_EQ(log.Count(LogLevel::Error), 5) << name;
+    EXPECT_TRUE(log.Has(LogLevel::Error, "refused file name")) << name;
+  }
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_TRUE(Halvek::isExistsTextureFile("inside.jpg"));
+  EXPECT_FALSE(Halvek::isExistsTextureFile("renamed.jpg"));
+  // Only the saved image is in the folder.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
+  EXPECT_EQ(files, 1);
+}
