@@ -1,0 +1,106 @@
+// The whole path through SDL: the system opens SDL's dummy audio driver (set
+// by the test main) and mixes on SDL's audio thread, or runs silent with one
+// warning when no driver opens.
+#include "engine/audio/AudioSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/audio/AudioContent.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SignalAnalysis.h"
+#include "engine/core/Log.h"
+
+using namespace audiotest;
+using namespace engine;
+
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Polls `done` for up to `seconds` of real time (the device runs on its own clock).
+template <typename F>
+bool WaitFor(F done, double seconds = 3) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(AudioSystem, OpensTheDummyDeviceAndMixesOnItsThread) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  ContentRoot content;
+  std::filesystem::create_directories(content.Dir() / "Sounds");
+  std::filesystem::copy_file(std::string(TW_GENERATED_DIR) + "/Sounds/Music1.ogg",
+                             content.Dir() / "Sounds/DeviceTestSong.ogg");
+  LogCapture log;
+  World world;
+  auto* audio = world.AddSystem(std::make_unique<AudioSystem>());
+  ASSERT_TRUE(audio->HasDevice()) << (log.Lines().empty() ? "" : log.Lines().back().text);
+  EXPECT_TRUE(log.Has(LogLevel::Info, "device open"));
+  EXPECT_GT(audio->SampleRate(), 0);
+
+  auto* source = world.CreateObject("Speaker")->AddComponent<AudioSource>();
+  source->SetClip(Tone(1000, 0.1, audio->SampleRate()));
+  source->Play();
+  EXPECT_TRUE(source->IsPlaying());
+  const auto before = audio->Mixer().FramesMixed();
+  EXPECT_TRUE(WaitFor([&] { return !source->IsPlaying(); })) << "the device thread never finished the clip";
+  EXPECT_GE(audio->Mixer().FramesMixed() - before, static_cast<std::uint64_t>(audio->SampleRate() / 10));
+
+  EXPECT_TRUE(audio->PlayMusic("Sounds/DeviceTestSong"));
+  EXPECT_TRUE(audio->MusicPlaying());
+  audio->SetMusicVolume(0.5f);
+  world.Frame(1.f / 60);
+  world.SetApplicationPaused(true);
+  world.SetApplicationPaused(false);
+  audio->StopMusic();
+  EXPECT_FALSE(audio->MusicPlaying());
+  EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
+}
+
+TEST(AudioSystem, RunsSilentWithOneWarningWhenNoDeviceOpens) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  LogCapture log;
+  World world;
+  auto* audio = world.AddSystem(std::make_unique<AudioSystem>());
+  EXPECT_FALSE(audio->HasDevice());
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "running silent"));
+
+  // Voices still run by the frame clock, so game logic sees clips end.
+  auto* source = world.CreateObject("Speaker")->AddComponent<AudioSource>();
+  source->SetClip(Tone(1000, 0.1, audio->SampleRate()));
+  source->Play();
+  for (int i = 0; i < 5; ++i) world.Frame(1.f / 60);
+  EXPECT_TRUE(source->IsPlaying());
+  for (int i = 0; i < 2; ++i) world.Frame(1.f / 60);
+  EXPECT_FALSE(source->IsPlaying());
+}
