@@ -27,17 +27,17 @@ std::vector<float> MixDown(const std::vector<float>& in, int channels) {
 }
 
 std::optional<AudioClip> DecodeWav(const std::string& path, std::string* error) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wavFormat;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &wavFormat, &buffer, &length)) {
     *error = SDL_GetError();
     return std::nullopt;
   }
-  const int outChannels = spec.channels <= 2 ? spec.channels : 1;
+  const int outChannels = wavFormat.channels <= 2 ? wavFormat.channels : 1;
   SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                                      static_cast<Uint8>(outChannels), spec.freq);
+  const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS,
+                                      static_cast<Uint8>(outChannels), wavFormat.freq);
   if (built < 0) {
     *error = SDL_GetError();
     SDL_FreeWAV(buffer);
@@ -59,7 +59,7 @@ std::optional<AudioClip> DecodeWav(const std::string& path, std::string* error) 
   }
   std::vector<float> samples(outBytes / sizeof(float));
   if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return AudioClip(std::move(samples), outChannels, spec.freq);
+  return AudioClip(std::move(samples), outChannels, wavFormat.freq);
 }
 
 std::optional<AudioClip> DecodeOgg(const std::string& path, std::string* error) {

@@ -27,8 +27,10 @@ World::~World() {
   for (auto& r : roots_) Destroy(r.get());
   FlushDestroyed();
   templates_.clear();
-  systems_.clear();
+  // Systems go in reverse order: later ones (interface, audio) may hold
+  // resources of earlier ones (the renderer).
   systemsByType_.clear();
+  while (!systems_.empty()) systems_.pop_back();
   if (gCurrent == this) gCurrent = previous_;
 }
 

@@ -1,0 +1,9 @@
+#include "engine/physics/FixedJoint.h"
+
+namespace engine {
+
+void FixedJoint::Describe(FieldTable<FixedJoint>& t) { DescribeCommon(t); }
+
+}  // namespace engine
+
+TW_REGISTER_COMPONENT_AS(engine::FixedJoint, "FixedJoint")

@@ -1,0 +1,285 @@
+// Contact and trigger events: after each step the persistent manifolds are
+// read into per-collider-pair touches, merged with the pairs touching after
+// the previous step (both sorted by pair key), and begin/stay/end go to the
+// components of both sides. Events are gathered first and delivered after,
+// so callbacks may add, remove or move anything.
+#include <algorithm>
+
+#include "engine/physics/detail/PhysicsImpl.h"
+
+namespace engine::detail {
+namespace {
+
+// A pair begins when a point penetrates and stays while one is within this
+// distance, so resting contacts on rounded or hull shapes do not flicker.
+constexpr float kStayDistance = 0.005f;
+
+btVector3 PreVelocity(const Record* r) {
+  if (!r) return btVector3(0, 0, 0);
+  if (r->kind == Record::Kind::Trigger) return r->follow ? r->follow->preVelocity : btVector3(0, 0, 0);
+  return r->kind == Record::Kind::Body ? r->preVelocity : btVector3(0, 0, 0);
+}
+
+bool Dead(const Collider* c) { return c->IsDestroyed() || c->gameObject().IsDestroyed(); }
+
+struct Delivery {
+  enum class Kind : std::uint8_t { Collision, Trigger };
+  ContactEvent::Type type;
+  Kind kind;
+  const Collision* collision;
+  Collider* other;
+};
+
+void Call(Component& c, const Delivery& d) {
+  if (d.kind == Delivery::Kind::Trigger) {
+    switch (d.type) {
+      case ContactEvent::Type::Begin:
+        c.OnTriggerEnter(*d.other);
+        break;
+      case ContactEvent::Type::Stay:
+        c.OnTriggerStay(*d.other);
+        break;
+      case ContactEvent::Type::End:
+        c.OnTriggerExit(*d.other);
+        break;
+    }
+  } else {
+    switch (d.type) {
+      case ContactEvent::Type::Begin:
+        c.OnCollisionEnter(*d.collision);
+        break;
+      case ContactEvent::Type::Stay:
+        c.OnCollisionStay(*d.collision);
+        break;
+      case ContactEvent::Type::End:
+        c.OnCollisionExit(*d.collision);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+bool PhysicsImpl::SlotLive(int slot, std::uint32_t gen) const {
+  return slot >= 0 && slot < static_cast<int>(slots.size()) && slots[slot].collider &&
+         slots[slot].generation == gen;
+}
+
+void PhysicsImpl::ReleaseSlot(int slot) {
+  ColliderSlot& s = slots[slot];
+  if (s.collider) {
+    s.collider->physics_ = nullptr;
+    s.collider->slot_ = -1;
+    s.collider->record_ = nullptr;
+  }
+  s.collider = nullptr;
+  s.leaving = false;
+  s.pendingEnds = 0;
+  ++s.generation;
+  freeSlots.push_back(slot);
+}
+
+void PhysicsImpl::EndPairsOf(int slot) {
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    if (it->key.a != slot && it->key.b != slot) {
+      ++it;
+      continue;
+    }
+    if (it->reported) {
+      pendingEnds.push_back({ContactEvent::Type::End, *it, 0, 0});
+      ++slots[it->key.a].pendingEnds;
+      ++slots[it->key.b].pendingEnds;
+    }
+    it = pairs.erase(it);
+  }
+}
+
+void PhysicsImpl::DeliverPendingEndsOf(int slot) {
+  std::vector<ContactEvent> mine;
+  for (auto it = pendingEnds.begin(); it != pendingEnds.end();) {
+    if (it->pair.key.a == slot || it->pair.key.b == slot) {
+      mine.push_back(*it);
+      it = pendingEnds.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const ContactEvent& e : mine) {
+    DeliverEvent(e);
+    for (int s : {e.pair.key.a, e.pair.key.b})
+      if (s != slot && SlotLive(s, s == e.pair.key.a ? e.pair.key.genA : e.pair.key.genB) &&
+          --slots[s].pendingEnds == 0 && slots[s].leaving)
+        ReleaseSlot(s);
+  }
+  slots[slot].pendingEnds = 0;
+}
+
+void PhysicsImpl::CollectTouches() {
+  touches.clear();
+  const int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const int count = m->getNumContacts();
+    if (count == 0) continue;
+    auto* r0 = static_cast<Record*>(m->getBody0()->getUserPointer());
+    auto* r1 = static_cast<Record*>(m->getBody1()->getUserPointer());
+    if (!r0 || !r1) continue;
+    for (int j = 0; j < count; ++j) {
+      const btManifoldPoint& cp = m->getContactPoint(j);
+      const float d = cp.getDistance();
+      if (d > kStayDistance) continue;
+      Collider* c0 = ColliderOf(r0, cp.m_index0);
+      Collider* c1 = ColliderOf(r1, cp.m_index1);
+      if (!c0 || !c1 || c0->slot_ < 0 || c1->slot_ < 0 || c0 == c1) continue;
+      const bool swap = c0->slot_ > c1->slot_;
+      Touch t;
+      t.pair.a = swap ? c1->slot_ : c0->slot_;
+      t.pair.b = swap ? c0->slot_ : c1->slot_;
+      t.pair.genA = slots[t.pair.a].generation;
+      t.pair.genB = slots[t.pair.b].generation;
+      t.key = t.pair.Key();
+      t.recA = swap ? r1 : r0;
+      t.recB = swap ? r0 : r1;
+      t.pointA = swap ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+      t.pointB = swap ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB();
+      t.normalToA = swap ? -cp.m_normalWorldOnB : cp.m_normalWorldOnB;
+      t.distance = d;
+      t.impulse = cp.getAppliedImpulse();
+      touches.push_back(t);
+    }
+  }
+  std::stable_sort(touches.begin(), touches.end(),
+                   [](const Touch& x, const Touch& y) { return x.key < y.key; });
+}
+
+void PhysicsImpl::Dispatch() {
+  events.clear();
+  nextPairs.clear();
+  const size_t nt = touches.size(), np = pairs.size();
+  size_t i = 0, k = 0;
+  constexpr std::uint64_t kEnd = ~0ull;
+  while (i < nt || k < np) {
+    const std::uint64_t tk = i < nt ? touches[i].key : kEnd;
+    const std::uint64_t pk = k < np ? pairs[k].key.Key() : kEnd;
+    if (tk <= pk) {
+      size_t j = i;
+      float nearest = touches[i].distance;
+      while (j < nt && touches[j].key == tk) nearest = std::min(nearest, touches[j++].distance);
+      const Touch& t = touches[i];
+      const bool existing = tk == pk;
+      if (existing || nearest <= 0) {
+        PairState ps = existing ? pairs[k] : PairState{t.pair, false, false};
+        ps.trigger = t.recA->kind == Record::Kind::Trigger || t.recB->kind == Record::Kind::Trigger;
+        // Collisions report only when a dynamic body takes part (a kinematic
+        // body sliding over a static one makes no sound).
+        const bool report = ps.trigger || t.recA->dynamic || t.recB->dynamic;
+        ContactEvent::Type type = ContactEvent::Type::Stay;
+        bool emit = true;
+        if (report && !ps.reported)
+          type = ContactEvent::Type::Begin;
+        else if (!report && ps.reported)
+          type = ContactEvent::Type::End;
+        else if (!report)
+          emit = false;
+        ps.reported = report;
+        if (emit) events.push_back({type, ps, static_cast<int>(i), static_cast<int>(j - i)});
+        nextPairs.push_back(ps);
+      }
+      if (existing) ++k;
+      i = j;
+    } else {
+      if (pairs[k].reported) events.push_back({ContactEvent::Type::End, pairs[k], 0, 0});
+      ++k;
+    }
+  }
+  pairs.swap(nextPairs);
+
+  dispatching = true;
+  std::vector<ContactEvent> ends;
+  ends.swap(pendingEnds);
+  for (const ContactEvent& e : ends) {
+    DeliverEvent(e);
+    for (int s : {e.pair.key.a, e.pair.key.b})
+      if (SlotLive(s, s == e.pair.key.a ? e.pair.key.genA : e.pair.key.genB) && --slots[s].pendingEnds <= 0 &&
+          slots[s].leaving)
+        ReleaseSlot(s);
+  }
+  for (const ContactEvent& e : events) DeliverEvent(e);
+  dispatching = false;
+}
+
+void PhysicsImpl::DeliverEvent(const ContactEvent& e) {
+  const PairKey& key = e.pair.key;
+  if (!SlotLive(key.a, key.genA) || !SlotLive(key.b, key.genB)) return;
+  Collider* ca = slots[key.a].collider;
+  Collider* cb = slots[key.b].collider;
+  const bool end = e.type == ContactEvent::Type::End;
+  if (!end && (slots[key.a].leaving || slots[key.b].leaving || Dead(ca) || Dead(cb))) return;
+  // Current records: callbacks of earlier events may have rebuilt or removed
+  // the ones the touches were read from.
+  const Record* ra = ca->record_;
+  const Record* rb = cb->record_;
+  if (e.type == ContactEvent::Type::Stay && !(ra && ra->Active()) && !(rb && rb->Active())) return;  // asleep
+
+  auto bodyOf = [](const Collider* c, const Record* r) -> RigidBody* {
+    if (r && r->body) return r->body;
+    return c->AttachedRigidbody();
+  };
+  RigidBody* bodyA = bodyOf(ca, ra);
+  RigidBody* bodyB = bodyOf(cb, rb);
+
+  auto fill = [&](Collision& col, bool sideA) {
+    Collider* self = sideA ? ca : cb;
+    Collider* other = sideA ? cb : ca;
+    RigidBody* otherBody = sideA ? bodyB : bodyA;
+    col.gameObject = &other->gameObject();
+    col.collider = other;
+    col.rigidbody = otherBody;
+    col.transform = otherBody ? &otherBody->transform() : &other->transform();
+    col.contacts.clear();
+    col.impulse = Vec3{};
+    col.relativeVelocity = Vec3{};
+    if (end) return;
+    const btVector3 va = PreVelocity(ra), vb = PreVelocity(rb);
+    col.relativeVelocity = FromBt(sideA ? vb - va : va - vb);
+    for (int n = 0; n < e.count; ++n) {
+      const Touch& t = touches[e.first + n];
+      const btVector3 mid = (t.pointA + t.pointB) * 0.5f;
+      const Vec3 normal = FromBt(sideA ? t.normalToA : -t.normalToA);
+      col.impulse += normal * t.impulse;
+      // Box faces give each corner twice (front and back of the slab): merge.
+      auto same = std::find_if(col.contacts.begin(), col.contacts.end(), [&](const ContactPoint& p) {
+        return std::fabs(p.point.x - mid.x()) < 1e-4f && std::fabs(p.point.y - mid.y()) < 1e-4f;
+      });
+      if (same != col.contacts.end()) {
+        same->impulse += t.impulse;
+        same->separation = std::min(same->separation, t.distance);
+        continue;
+      }
+      col.contacts.push_back({Vec3{mid.x(), mid.y(), 0}, normal, t.distance, t.impulse, self, other});
+    }
+  };
+
+  auto deliver = [&](bool sideA) {
+    Collider* self = sideA ? ca : cb;
+    Collider* other = sideA ? cb : ca;
+    RigidBody* selfBody = sideA ? bodyA : bodyB;
+    Delivery d{e.type, e.pair.trigger ? Delivery::Kind::Trigger : Delivery::Kind::Collision, nullptr, other};
+    Collision& col = sideA ? scratchA : scratchB;
+    if (!e.pair.trigger) {
+      fill(col, sideA);
+      d.collision = &col;
+    }
+    const Delivery* dp = &d;
+    GameObject& first = self->gameObject();
+    world.ForEachLiveComponent(first, [dp](Component& c) { Call(c, *dp); });
+    if (selfBody && &selfBody->gameObject() != &first && !selfBody->gameObject().IsDestroyed())
+      world.ForEachLiveComponent(selfBody->gameObject(), [dp](Component& c) { Call(c, *dp); });
+  };
+  deliver(true);
+  // The first side's callbacks may have removed the second collider.
+  if (!SlotLive(key.b, key.genB) || (!end && (Dead(cb) || Dead(ca)))) return;
+  deliver(false);
+}
+
+}  // namespace engine::detail
