@@ -163,6 +163,8 @@ void ApplyComponents(GameObject& o, const Json& list, LoadContext& ctx, const st
 GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadContext& ctx, const std::string& where,
                       bool asTemplate);
 
+void ApplyNode(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where);
+
 void BuildChildren(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where) {
   auto it = node.find("children");
   if (it == node.end()) return;
@@ -170,7 +172,59 @@ void BuildChildren(World& world, GameObject& o, const Json& node, LoadContext& c
     ctx.Error(where + ": children", "expected an array, got " + JsonTypeName(*it));
     return;
   }
-  for (const Json& child : *it) BuildNode(world, child, &o, ctx, where, false);
+  for (const Json& child : *it) {
+    // {"override": "a/b", ...} changes an object that is already below this
+    // one (a part of a template copy) instead of adding a child.
+    if (child.is_object() && child.contains("override")) {
+      const Json& path = child["override"];
+      GameObject* target = path.is_string() ? o.Find(path.get<std::string>()) : nullptr;
+      if (!target) {
+        ctx.Error(where + ": override",
+                  path.is_string() ? "no object at path '" + path.get<std::string>() + "'"
+                                   : "expected a path, got " + JsonTypeName(path));
+        continue;
+      }
+      ApplyNode(world, *target, child, ctx, where + "/" + path.get<std::string>());
+      continue;
+    }
+    BuildNode(world, child, &o, ctx, where, false);
+  }
+}
+
+const char* const kNodeKeys[] = {"name",  "template", "override", "active", "layer", "tag",
+                                 "position", "rotation", "scale",   "components", "children"};
+
+void CheckKeys(const Json& node, LoadContext& ctx, const std::string& where) {
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    bool known = false;
+    for (const char* k : kNodeKeys) known |= it.key() == k;
+    if (!known) ctx.Error(where, "unknown key '" + it.key() + "'");
+  }
+}
+
+// Everything a node says about an object that exists already.
+void ApplyNode(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where) {
+  CheckKeys(node, ctx, where);
+  if (auto it = node.find("active"); it != node.end()) {
+    bool active = true;
+    if (FieldCodec<bool>::Read(*it, active, ctx, where + ": active")) o.SetActive(active);
+  }
+  if (auto it = node.find("layer"); it != node.end()) {
+    int layer = 0;
+    if (FieldCodec<int>::Read(*it, layer, ctx, where + ": layer")) {
+      if (layer < 0 || layer > 31)
+        ctx.Error(where + ": layer", "layer " + std::to_string(layer) + " is outside 0..31");
+      else
+        o.SetLayer(layer);
+    }
+  }
+  if (auto it = node.find("tag"); it != node.end()) {
+    std::string tag;
+    if (FieldCodec<std::string>::Read(*it, tag, ctx, where + ": tag")) o.SetTag(tag);
+  }
+  ApplyTransform(o, node, ctx, where);
+  if (auto it = node.find("components"); it != node.end()) ApplyComponents(o, *it, ctx, where);
+  BuildChildren(world, o, node, ctx, where);
 }
 
 GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadContext& ctx,
@@ -187,13 +241,9 @@ GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadCo
       ctx.Error(NodeWhere(parentWhere, "?") + ": name", "expected a string, got " + JsonTypeName(*it));
   }
   std::string where = NodeWhere(parentWhere, name);
-
-  static const char* kKeys[] = {"name",  "template", "active",     "layer",    "tag",
-                                "position", "rotation", "scale", "components", "children"};
-  for (auto it = node.begin(); it != node.end(); ++it) {
-    bool known = false;
-    for (const char* k : kKeys) known |= it.key() == k;
-    if (!known) ctx.Error(where, "unknown key '" + it.key() + "'");
+  if (node.contains("override")) {
+    ctx.Error(where, "\"override\" only works on a child of an object");
+    return nullptr;
   }
 
   GameObject* o = nullptr;
@@ -208,27 +258,7 @@ GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadCo
     }
   }
   if (!o) o = asTemplate ? world.CreateTemplateObject(name) : world.CreateObject(name, parent);
-
-  if (auto it = node.find("active"); it != node.end()) {
-    bool active = true;
-    if (FieldCodec<bool>::Read(*it, active, ctx, where + ": active")) o->SetActive(active);
-  }
-  if (auto it = node.find("layer"); it != node.end()) {
-    int layer = 0;
-    if (FieldCodec<int>::Read(*it, layer, ctx, where + ": layer")) {
-      if (layer < 0 || layer > 31)
-        ctx.Error(where + ": layer", "layer " + std::to_string(layer) + " is outside 0..31");
-      else
-        o->SetLayer(layer);
-    }
-  }
-  if (auto it = node.find("tag"); it != node.end()) {
-    std::string tag;
-    if (FieldCodec<std::string>::Read(*it, tag, ctx, where + ": tag")) o->SetTag(tag);
-  }
-  ApplyTransform(*o, node, ctx, where);
-  if (auto it = node.find("components"); it != node.end()) ApplyComponents(*o, *it, ctx, where);
-  BuildChildren(world, *o, node, ctx, where);
+  ApplyNode(world, *o, node, ctx, where);
   return o;
 }
 

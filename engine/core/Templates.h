@@ -6,7 +6,9 @@
 //     "components": [ { "type": "HingeJoint", "enabled": true, <fields> } ],
 //     "children": [ <nodes> ] }
 // "template" copies a template first; listed components then set fields on
-// the copy's component of that type (or add one). References name objects by
+// the copy's component of that type (or add one), and a child node
+// {"override": "Body/Arm", ...} changes that object of the copy instead of
+// adding a child (variants of a template). References name objects by
 // path inside the same file ("Body/Arm"), or a template: {"template": "X"}.
 // A bad node, an unknown component or field, or a value of the wrong type is
 // one error line naming the file and the path inside it; the rest loads.

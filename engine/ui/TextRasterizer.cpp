@@ -1,0 +1,118 @@
+#include "engine/ui/TextRasterizer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace engine::ui {
+
+namespace {
+constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr size_t kMaxOpenFonts = 64;
+}  // namespace
+
+TextRasterizer& TextRasterizer::Instance() {
+  static TextRasterizer instance;
+  return instance;
+}
+
+TextRasterizer::~TextRasterizer() {
+  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  fonts_.clear();
+  if (initOk_) TTF_Quit();
+}
+
+std::string TextRasterizer::DefaultFontPath() {
+  if (auto p = resources::Find("Fonts/DejaVuSans", {".ttf"})) return *p;
+  return kSystemFont;
+}
+
+std::string TextRasterizer::ResolvePath(const std::string& font) {
+  auto it = paths_.find(font);
+  if (it != paths_.end()) return it->second;
+  std::string path;
+  if (font.empty()) {
+    path = DefaultFontPath();
+  } else if (auto p = resources::Find(font, {".ttf", ".otf", ""})) {
+    path = *p;
+  } else {
+    path = font;  // a file path, or a name that fails to open below
+  }
+  paths_[font] = path;
+  return path;
+}
+
+TTF_Font* TextRasterizer::Font(const std::string& font, int pixelSize, int outline) {
+  if (!initTried_) {
+    initTried_ = true;
+    initOk_ = TTF_WasInit() > 0 || TTF_Init() == 0;
+    if (!initOk_) Log::Error(Cat("Text: SDL_ttf could not start: ", TTF_GetError()));
+  }
+  if (!initOk_) return nullptr;
+  auto key = std::make_tuple(font, pixelSize, outline);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  if (failed_.count(font)) return nullptr;
+  if (fonts_.size() >= kMaxOpenFonts) {
+    // Many sizes in use (resolution changes): start over rather than grow.
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    fonts_.clear();
+  }
+  std::string path = ResolvePath(font);
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+  if (!f) {
+    Log::Error(Cat("Text: font '", path, "' could not be opened: ", rw ? TTF_GetError() : SDL_GetError()));
+    failed_[font] = true;
+    return nullptr;
+  }
+  if (outline > 0) TTF_SetFontOutline(f, outline);
+  fonts_[key] = f;
+  return f;
+}
+
+int TextRasterizer::LineHeight(const TextStyle& style) {
+  TTF_Font* f = Font(style.font, std::clamp(style.pixelSize, 1, 512), 0);
+  return f ? TTF_FontLineSkip(f) : 0;
+}
+
+SDL_Surface* TextRasterizer::Render(std::string_view text, const TextStyle& style) {
+  if (text.empty()) return nullptr;
+  const int size = std::clamp(style.pixelSize, 1, 512);
+  const int outline = std::clamp(style.outlinePixels, 0, 64);
+  TTF_Font* font = Font(style.font, size, 0);
+  if (!font) return nullptr;
+  std::string s(text);  // SDL_ttf wants a terminated string
+  const int wrapAlign = style.align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                        : style.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                          : TTF_WRAPPED_ALIGN_LEFT;
+  const Uint32 wrap = static_cast<Uint32>(std::max(0, style.wrapPixels));
+  TTF_SetFontWrappedAlign(font, wrapAlign);
+  SDL_Color fg{style.color.r, style.color.g, style.color.b, style.color.a};
+  SDL_Surface* text32 = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), fg, wrap);
+  ++renders_;
+  if (!text32) {
+    Log::Warning(Cat("Text: could not render \"", s.substr(0, 40), "\": ", TTF_GetError()));
+    return nullptr;
+  }
+  if (outline == 0) return text32;
+
+  TTF_Font* outer = Font(style.font, size, outline);
+  if (!outer) return text32;
+  TTF_SetFontWrappedAlign(outer, wrapAlign);
+  SDL_Color oc{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b, style.outlineColor.a};
+  SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(outer, s.c_str(), oc, wrap > 0 ? wrap + 2 * outline : 0);
+  if (!back) return text32;
+  // The outline glyphs are `outline` pixels larger on every side.
+  SDL_SetSurfaceBlendMode(text32, SDL_BLENDMODE_BLEND);
+  SDL_Rect at{outline, outline, text32->w, text32->h};
+  SDL_BlitSurface(text32, nullptr, back, &at);
+  SDL_FreeSurface(text32);
+  return back;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,3 @@
+#include "engine/ui/UIPanel.h"
+
+TW_REGISTER_COMPONENT_AS(engine::ui::UIPanel, "UIPanel")
