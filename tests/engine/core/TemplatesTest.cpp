@@ -169,6 +169,12 @@ TEST(TemplatesTest, NestedTemplatesOverridesAndTemplateReferences) {
     "children": [{"name": "B1", "template": "Props/Bomb", "position": [5, 0],
                   "components": [{"type": "Part", "hits": 9}]}]
   })");
+  content.Write("Level/Variant.json", R"({
+    "name": "Variant", "template": "Props/Bomb",
+    "children": [{"override": "Fuse", "position": [0, 3],
+                  "components": [{"type": "Part", "label": "lit"}]},
+                 {"override": "Nothing"}]
+  })");
   content.Write("Level/Loop.json", R"({"name": "Loop", "children": [{"name": "Me", "template": "Level/Loop"}]})");
   World world;
   LogCapture log;
@@ -184,6 +190,15 @@ TEST(TemplatesTest, NestedTemplatesOverridesAndTemplateReferences) {
   GameObject* bombTemplate = templates::Load(world, "Props/Bomb");
   EXPECT_EQ(holder->prefab, bombTemplate);
   EXPECT_EQ(holder->prefabPart, bombTemplate->GetComponent<Part>());
+  // A variant changes a part of the copy in place.
+  GameObject* variant = templates::Load(world, "Level/Variant");
+  ASSERT_NE(variant, nullptr);
+  ASSERT_EQ(variant->Children().size(), 1u);
+  EXPECT_EQ(variant->Find("Fuse")->GetComponent<Part>()->label, "lit");
+  EXPECT_EQ(variant->Find("Fuse")->transform().LocalPosition(), (Vec3{0, 3, 0}));
+  EXPECT_EQ(variant->GetComponent<Part>()->hits, 1) << "the rest of the template stays";
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Variant.json: Variant: override: no object at path 'Nothing'"));
+  log.Clear();
   // A template that includes itself: one error line, the rest of it loads.
   GameObject* loop = templates::Load(world, "Level/Loop");
   ASSERT_NE(loop, nullptr);

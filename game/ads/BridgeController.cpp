@@ -1,0 +1,17 @@
+#include "game/ads/BridgeController.h"
+
+namespace Corvane::Bridge {
+
+BridgeController* BridgeController::instance = nullptr;
+
+void BridgeController::Awake() {
+  if (!instance) instance = this;
+}
+
+void BridgeController::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+}  // namespace Corvane::Bridge
+
+TW_REGISTER_COMPONENT_AS(Corvane::Bridge::BridgeController, "BridgeController")

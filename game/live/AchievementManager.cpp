@@ -1,0 +1,11 @@
+#include "game/live/AchievementManager.h"
+
+AchievementManager* AchievementManager::instance = nullptr;
+
+void AchievementManager::Awake() { instance = this; }
+
+void AchievementManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+TW_REGISTER_COMPONENT(AchievementManager)

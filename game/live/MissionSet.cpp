@@ -1,0 +1,11 @@
+#include "game/live/MissionSet.h"
+
+MissionSet* MissionSet::_instance = nullptr;
+
+void MissionSet::Awake() { _instance = this; }
+
+void MissionSet::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+TW_REGISTER_COMPONENT(MissionSet)

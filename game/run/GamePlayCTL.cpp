@@ -1,0 +1,495 @@
+#include "game/run/GamePlayCTL.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Input.h"
+#include "engine/ui/TweenTypes.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIMessage.h"
+#include "game/ads/BridgeController.h"
+#include "game/crosspromo/AdCheo.h"
+#include "game/live/MissionSet.h"
+#include "game/menus/BtnLevel.h"
+#include "game/menus/LevelCTL.h"
+#include "game/menus/MainMenuCTL.h"
+#include "game/progress/Func.h"
+#include "game/props/Map.h"
+#include "game/props/PropHolder.h"
+#include "game/ragdoll/ParticlesManager.h"
+#include "game/ragdoll/StickMan.h"
+#include "game/run/CameraFl.h"
+#include "game/run/ForceBar.h"
+#include "game/util/Halvek.h"
+#include "game/vehicles/Vehicle.h"
+
+GamePlayCTL* GamePlayCTL::_instance = nullptr;
+
+namespace {
+
+constexpr float kFixedStep = 1.f / 60.f;
+constexpr float kMenuOrthoSize = 8;
+constexpr const char* kStandPose = "1_Stand_NoVehicleNeck";
+constexpr double kCountDownStep = 0.75;  // game seconds per count-down number
+
+void SetShown(engine::GameObject* o, bool shown) {
+  if (o) o->SetActive(shown);
+}
+
+bool Shown(engine::GameObject* o) { return o && o->ActiveSelf(); }
+
+void Click() {
+  if (MainMenuCTL::_instance) MainMenuCTL::_instance->ClickButton();
+}
+
+Corvane::Bridge::BridgeController* Bridge() { return Corvane::Bridge::BridgeController::instance; }
+
+int CurrentLevelId() {
+  BtnLevel* button = LevelCTL::_instance ? LevelCTL::_instance->BtnCurrentLevel_.Get() : nullptr;
+  return button ? button->ID : 0;
+}
+
+}  // namespace
+
+void GamePlayCTL::Describe(engine::FieldTable<GamePlayCTL>& t) {
+  t.Field("_ListStickMan", &GamePlayCTL::_ListStickMan)
+      .Field("_ListVehicle", &GamePlayCTL::_ListVehicle)
+      .Field("_forceBar", &GamePlayCTL::_forceBar)
+      .Field("_CameraFl", &GamePlayCTL::CameraFl_)
+      .Field("_ParentInstantiate", &GamePlayCTL::ParentInstantiate_)
+      .Field("_ButtonLeft", &GamePlayCTL::ButtonLeft_)
+      .Field("_ButtonStart", &GamePlayCTL::ButtonStart_)
+      .Field("_ButtonEject", &GamePlayCTL::ButtonEject_)
+      .Field("_ButtonProp", &GamePlayCTL::ButtonProp_)
+      .Field("_ButtonPropDone", &GamePlayCTL::ButtonPropDone_)
+      .Field("_PnlVehicle", &GamePlayCTL::PnlVehicle_)
+      .Field("_PnlStickShop", &GamePlayCTL::PnlStickShop_)
+      .Field("_PnlEndGame", &GamePlayCTL::PnlEndGame_)
+      .Field("_ParticleMng", &GamePlayCTL::ParticleMng_)
+      .Field("BtnReplay", &GamePlayCTL::BtnReplay)
+      .Field("_BtnBackToMenu", &GamePlayCTL::BtnBackToMenu_)
+      .Field("_BtnX2CoinEndGame", &GamePlayCTL::BtnX2CoinEndGame_)
+      .Field("iconX2Coin", &GamePlayCTL::iconX2Coin)
+      .Field("_TxtScore", &GamePlayCTL::TxtScore_)
+      .Field("_TxtBestScore", &GamePlayCTL::TxtBestScore_)
+      .Field("_TxtCountDown", &GamePlayCTL::TxtCountDown_)
+      .Field("_TweenScaleCountDown", &GamePlayCTL::TweenScaleCountDown_)
+      .Field("_TweenPosCountDown", &GamePlayCTL::TweenPosCountDown_)
+      .Field("XacSuatBonusEndGame", &GamePlayCTL::XacSuatBonusEndGame);
+}
+
+void GamePlayCTL::Awake() { _instance = this; }
+
+void GamePlayCTL::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void GamePlayCTL::Start() {
+  sourceXacSuat = Corvane::Halvek::GetSourceXacSuat(1000);
+  world().time().SetFixedDeltaTime(kFixedStep);
+  _instance = this;
+  AllScores.clear();
+  for (ScoreEnum kind : kAllScoreKinds) AllScores[kind] = 0;
+  PlaySoundNhacNen(true, false);
+
+  // The start button is held and released: press starts the bar, release launches.
+  if (engine::GameObject* start = ButtonStart_.Get()) {
+    if (auto* button = start->GetComponent<engine::ui::UIButton>()) {
+      engine::Ref<GamePlayCTL> self(this);
+      button->onPress.Connect([self] {
+        if (self) self->ClickForce();
+      });
+      button->onRelease.Connect([self] {
+        if (self) self->UnClick();
+      });
+    }
+  }
+}
+
+void GamePlayCTL::Update() {
+  // The space key is the keyboard's start button, live while the button shows.
+  auto* input = world().GetSystem<engine::Input>();
+  if (!input || !Shown(ButtonStart_.Get()) || !ButtonStart_->ActiveInHierarchy()) return;
+  if (input->KeyPressed(engine::Key::Space)) ClickForce();
+  if (input->KeyReleased(engine::Key::Space)) UnClick();
+}
+
+void GamePlayCTL::SetTimeScale(float scale) { world().time().SetTimeScale(scale); }
+
+void GamePlayCTL::ShowScoreText() {
+  if (auto* label = TxtScore_.Get()) label->SetText(std::to_string(Score));
+}
+
+// ---------------------------------------------------------------- screen
+
+void GamePlayCTL::StartGame() {
+  SetTimeScale(1);
+  SetShown(ParentInstantiate_.Get(), true);
+  if (ParticleMng_) StartTask(HideParticlesBriefly(), "hide-particles");
+  PlaySoundNhacNen(false, false);
+  IsAnimMainMenuIsPlay_ = false;
+  NameVehicle_ = "None";
+  if (CameraFl* cam = CameraFl_.Get())
+    cam->SetOrthoSize(kMenuOrthoSize);
+  else if (engine::Camera* main = engine::Camera::Main())
+    main->orthographicSize = kMenuOrthoSize;
+  SetShown(ButtonPropDone_.Get(), false);
+
+  if (StickMan* old = StickManCurrent_.Get()) world().Destroy(&old->gameObject());
+  StickManCurrent_ = nullptr;
+  CreateStick();
+  if (StickMan* stick = StickManCurrent_.Get()) stick->SetPose(kStandPose);
+
+  if (MissionSet::_instance) MissionSet::_instance->StartFillRun();
+  IsStartGame_ = false;
+  if (Bridge()) Bridge()->ShowNative();
+}
+
+engine::Task GamePlayCTL::HideParticlesBriefly() {
+  SetShown(ParticleMng_.Get(), false);
+  co_await engine::GameSeconds(0.1);
+  SetShown(ParticleMng_.Get(), true);
+}
+
+StickMan* GamePlayCTL::FindStickTemplate() const {
+  const int wanted = Func::_instance ? static_cast<int>(Func::_instance->StickManCurrent()) : 1;
+  for (StickMan* t : _ListStickMan)
+    if (t && t->ID == wanted) return t;
+  engine::Log::Error(engine::Cat("GamePlayCTL: no character template with ID ", wanted));
+  return nullptr;
+}
+
+void GamePlayCTL::CreateStick() {
+  StickMan* tmpl = FindStickTemplate();
+  if (!tmpl) return;
+  StickManCurrent_ = world().Instantiate(*tmpl, ParentInstantiate_.Get());
+  if (CameraFl* cam = CameraFl_.Get())
+    if (StickMan* stick = StickManCurrent_.Get()) cam->SetTarGet(stick->TargetFollowCam_);
+}
+
+void GamePlayCTL::CreMap_(Map* map, bool istestmap) {
+  if (!map) {
+    engine::Log::Warning("GamePlayCTL: no map to build");
+    return;
+  }
+  _isTestMap = istestmap;
+  if (Map* old = MapCurrent.Get()) world().Destroy(&old->gameObject());
+  MapCurrent = world().Instantiate(*map, ParentInstantiate_.Get());
+  Map* current = MapCurrent.Get();
+  if (auto* best = TxtBestScore_.Get())
+    best->SetText(
+        std::to_string(Func::_instance && current ? Func::_instance->GetBestScore(current->ID) : 0));
+  PropHolder_ = current ? current->PropPlace() : std::vector<PropHolder*>{};
+  SetShown(ButtonProp_.Get(), !PropHolder_.empty());
+  ResetGame(true);
+  if (ForceBar* bar = _forceBar.Get()) bar->ResetBar();
+  StopEnd();
+  if (Vehicle* v = CurrentVehicle_.Get()) world().Destroy(&v->gameObject());
+  CurrentVehicle_ = nullptr;
+}
+
+// ---------------------------------------------------------------- vehicle, figure, poses
+
+void GamePlayCTL::SetPoseWhenSelectNewVehicle(int id, std::string nameVehicle, bool anim, bool reset) {
+  if (reset) numPose = 0;
+  _idStringPose = id;
+  NameVehicle_ = nameVehicle;
+  InstanceVehicle_(id, anim);
+  if (!anim && Func::_instance) {
+    std::vector<std::string> poses = Func::_instance->StringNamePose(nameVehicle);
+    StickMan* stick = StickManCurrent_.Get();
+    if (stick && numPose >= 0 && numPose < static_cast<int>(poses.size())) stick->SetPose(poses[numPose]);
+  }
+  SetShown(PnlVehicle_.Get(), false);
+  if (!IsAnimMainMenuIsPlay_ && Bridge()) Bridge()->HideNative();
+}
+
+void GamePlayCTL::InstanceVehicle_(int id, bool anim) {
+  if (Vehicle* v = CurrentVehicle_.Get()) world().Destroy(&v->gameObject());
+  CurrentVehicle_ = nullptr;
+  if (id == 0) return;
+  Vehicle* tmpl = nullptr;
+  for (Vehicle* t : _ListVehicle)
+    if (t && t->ID == _idStringPose) {
+      tmpl = t;
+      break;
+    }
+  if (!tmpl) {
+    engine::Log::Warning(engine::Cat("GamePlayCTL: no vehicle template with ID ", _idStringPose));
+    return;
+  }
+  const engine::Vec3 at = tmpl->transform().Position();
+  if (anim) {
+    // The showcase's vehicle stays outside the play root.
+    world().Instantiate(tmpl->gameObject(), nullptr, at, engine::Quat{});
+    return;
+  }
+  engine::GameObject* copy =
+      world().Instantiate(tmpl->gameObject(), ParentInstantiate_.Get(), at, engine::Quat{});
+  CurrentVehicle_ = copy ? copy->GetComponent<Vehicle>() : nullptr;
+  if (StickMan* stick = StickManCurrent_.Get())
+    if (Vehicle* v = CurrentVehicle_.Get()) stick->IsUseHolderFoot_ = v->IsUseHolderFoot_;
+}
+
+void GamePlayCTL::InstantiateStick() {
+  if (StickMan* old = StickManCurrent_.Get()) {
+    world().Destroy(&old->gameObject());
+    StickManCurrent_ = nullptr;
+    CreateStick();
+  }
+  if (Vehicle* v = CurrentVehicle_.Get()) {
+    world().Destroy(&v->gameObject());
+    CurrentVehicle_ = nullptr;
+    SetPoseWhenSelectNewVehicle(_idStringPose, "", false, false);
+  }
+}
+
+void GamePlayCTL::NextPos_() {
+  std::vector<std::string> poses =
+      Func::_instance ? Func::_instance->StringNamePose(NameVehicle_) : std::vector<std::string>{};
+  if (!poses.empty()) {
+    numPose = numPose + 1 >= static_cast<int>(poses.size()) ? 0 : numPose + 1;
+    if (StickMan* stick = StickManCurrent_.Get()) stick->SetPose(poses[numPose]);
+  }
+  Click();
+}
+
+void GamePlayCTL::PrePos_() {
+  std::vector<std::string> poses =
+      Func::_instance ? Func::_instance->StringNamePose(NameVehicle_) : std::vector<std::string>{};
+  if (!poses.empty()) {
+    numPose = numPose - 1 < 0 ? static_cast<int>(poses.size()) - 1 : numPose - 1;
+    if (StickMan* stick = StickManCurrent_.Get()) stick->SetPose(poses[numPose]);
+  }
+  Click();
+}
+
+// ---------------------------------------------------------------- launch
+
+void GamePlayCTL::ClickForce() {
+  if (_isClick) return;
+  if (ForceBar* bar = _forceBar.Get()) bar->Click();
+  SetShown(ButtonLeft_.Get(), false);
+  if (Bridge()) Bridge()->LogLevelStartWithParameter(CurrentLevelId());
+}
+
+void GamePlayCTL::UnClick() {
+  if (_isClick) {
+    // A second release in the same run means "reset".
+    if (MainMenuCTL::_instance) {
+      engine::Ref<GamePlayCTL> self(this);
+      MainMenuCTL::_instance->InterAds("resetgame", [self] {
+        if (self) self->RestartGame();
+      });
+    }
+    return;
+  }
+  _isClick = true;
+  ForceBar* bar = _forceBar.Get();
+  if (bar) bar->UnClick();
+  const float value = bar ? bar->Value() : 0.f;
+  if (StickMan* stick = StickManCurrent_.Get()) stick->AddArowForce_(value);
+  Vehicle* vehicle = CurrentVehicle_.Get();
+  if (vehicle) vehicle->AddForce(value);
+  SetShown(ButtonLeft_.Get(), false);
+  if (vehicle) SetShown(ButtonEject_.Get(), true);
+  if (Map* map = MapCurrent.Get()) map->Spawner();
+  IsStartGame_ = true;
+}
+
+void GamePlayCTL::Eject() {
+  if (StickMan* stick = StickManCurrent_.Get()) stick->Eject();
+  SetShown(ButtonEject_.Get(), false);
+  Click();
+}
+
+void GamePlayCTL::EnableEject(bool enable) { SetShown(ButtonEject_.Get(), enable); }
+
+// ---------------------------------------------------------------- end of a run
+
+void GamePlayCTL::End_() {
+  if (IsComplete_ || IsAnimMainMenuIsPlay_) return;
+  // One count-down at a time: a second rest report restarts it.
+  StopTask(CoroCountDown_);
+  CoroCountDown_ = StartTask(CountDown(), "count-down");
+}
+
+void GamePlayCTL::StopEnd() {
+  if (IsComplete_) return;
+  StopTask(CoroCountDown_);
+  if (auto* label = TxtCountDown_.Get()) label->gameObject().SetActive(false);
+}
+
+engine::Task GamePlayCTL::CountDown() {
+  co_await engine::GameSeconds(kCountDownStep);
+  int counter = 3;
+  while (counter > 0) {
+    if (auto* label = TxtCountDown_.Get()) {
+      label->gameObject().SetActive(true);
+      label->SetText(std::to_string(counter));
+    }
+    if (auto* scale = TweenScaleCountDown_.Get()) {
+      scale->ResetToBeginning();
+      scale->PlayForward();
+    }
+    if (auto* pos = TweenPosCountDown_.Get()) {
+      pos->ResetToBeginning();
+      pos->PlayForward();
+    }
+    --counter;
+    co_await engine::GameSeconds(kCountDownStep);
+  }
+
+  SetShown(BtnX2CoinEndGame_.Get(), false);
+  SetShown(BtnReplay.Get(), false);
+  SetShown(BtnBackToMenu_.Get(), false);
+  ++CountRate_;
+  SetScoreEndGame();
+  if (Bridge()) Bridge()->ShowNative();
+  if (auto* label = TxtCountDown_.Get()) label->gameObject().SetActive(false);
+  SetShown(PnlEndGame_.Get(), true);
+  CountText();
+  if (++countSuggestEndGame > 4) {
+    countSuggestEndGame = 0;
+    countSuggestBackMenu = 0;
+    if (LevelCTL::_instance) LevelCTL::_instance->SetSuggestMap();
+  }
+  SetShown(ParentInstantiate_.Get(), false);
+  IsComplete_ = true;
+  SetShown(ButtonStart_.Get(), false);
+  if (AdCheo::instance) AdCheo::instance->ShowVideoEndGame();
+  co_await engine::RealSeconds(0.2);
+  if (Bridge()) Bridge()->LogLevelCompleteWithParameter(CurrentLevelId());
+}
+
+// ---------------------------------------------------------------- resets
+
+void GamePlayCTL::ResetGame(bool reset) {
+  SetShown(ParentInstantiate_.Get(), true);
+  IsStartGame_ = false;
+  if (!reset) InstantiateStick();
+  SetTimeScale(1);
+  VehicleMisison_ = 0;
+  ParticlesManager* particles = ParticleMng_ ? ParticleMng_->GetComponent<ParticlesManager>() : nullptr;
+  if (!particles) particles = ParticlesManager::_instance;
+  if (particles) particles->StopAllEffect();
+  _isClick = false;
+  SetShown(ButtonLeft_.Get(), true);
+  for (auto& [kind, value] : AllScores) value = 0;
+  Score = 0;
+  if (auto* label = TxtScore_.Get()) label->SetText("0");
+  SetShown(ButtonEject_.Get(), false);
+  SetShown(PnlEndGame_.Get(), false);
+  SetShown(ButtonStart_.Get(), true);
+  if (Map* map = MapCurrent.Get()) {
+    for (PropHolder* holder : PropHolder_)
+      if (holder && !holder->IsDestroyed()) holder->Reset(false);
+    map->MapReset();
+  }
+  IsComplete_ = false;
+  if (++countSuggestReward > 2) {
+    countSuggestReward = 0;
+    if (LevelCTL::_instance) LevelCTL::_instance->SetSuggestReward();
+  }
+}
+
+void GamePlayCTL::RestartGame() {
+  ResetGame(false);
+  if (ForceBar* bar = _forceBar.Get()) bar->ResetBar();
+  StopEnd();
+}
+
+void GamePlayCTL::ReplayGame() {
+  MainMenuCTL* menu = MainMenuCTL::_instance;
+  if (!menu) return;
+  engine::Ref<GamePlayCTL> self(this);
+  auto replay = [self] {
+    if (!self) return;
+    self->RestartGame();
+    if (MissionSet::_instance) MissionSet::_instance->StartFillRun();
+  };
+  if (!_isTestMap) {
+    menu->InterAds("replay", [replay] {
+      replay();
+      if (AdCheo::instance) AdCheo::instance->CloseVideo();
+    });
+    return;
+  }
+  menu->IsAdShow = true;
+  menu->RewardAds(
+      "replay_reward",
+      [replay] {
+        replay();
+        if (MainMenuCTL::_instance) MainMenuCTL::_instance->IsAdShow = false;
+        if (AdCheo::instance) AdCheo::instance->CloseVideo();
+      },
+      nullptr);
+}
+
+// ---------------------------------------------------------------- shops
+
+void GamePlayCTL::ShowPnlVehicle() {
+  engine::GameObject* panel = PnlVehicle_.Get();
+  if (panel) {
+    const bool open = !panel->ActiveSelf();
+    panel->SetActive(open);
+    if (open) {
+      if (LevelCTL::_instance) LevelCTL::_instance->CheckShowNextBuyVehicle();
+      if (MainMenuCTL::_instance)
+        MainMenuCTL::_instance->PlayTween(MainMenuCTL::_instance->AllTweenVehicleShop_);
+      if (Bridge()) Bridge()->HideNative();
+    } else {
+      if (Bridge()) Bridge()->ShowNative();
+      if (MainMenuCTL::_instance) MainMenuCTL::_instance->InterAds("closevehicleshop", nullptr);
+    }
+  }
+  Click();
+}
+
+void GamePlayCTL::ShowStickShop() {
+  engine::GameObject* panel = PnlStickShop_.Get();
+  if (panel) {
+    const bool open = !panel->ActiveSelf();
+    panel->SetActive(open);
+    if (open) {
+      if (LevelCTL::_instance) LevelCTL::_instance->CheckShowNextBuyStick();
+      if (MainMenuCTL::_instance)
+        MainMenuCTL::_instance->PlayTween(MainMenuCTL::_instance->AllTweenStickShop_);
+    } else {
+      if (Bridge()) Bridge()->ShowNative();
+      if (MainMenuCTL::_instance) MainMenuCTL::_instance->InterAds("closevehicleshop", nullptr);
+    }
+  }
+  Click();
+}
+
+// ---------------------------------------------------------------- score
+
+void GamePlayCTL::AddScore(int amount, ScoreEnum type) {
+  if (IsAnimMainMenuIsPlay_) return;
+  Score += amount;
+  ShowScoreText();
+  AllScores[type] += amount;
+}
+
+void GamePlayCTL::SetScoreEndGame() {}
+
+void GamePlayCTL::CountText() {
+  // The end panel's exits: replay for a normal map, back to the menu for a test play.
+  SetShown(BtnReplay.Get(), !_isTestMap);
+  SetShown(BtnBackToMenu_.Get(), _isTestMap);
+}
+
+void GamePlayCTL::PlaySoundNhacNen(bool /*play*/, bool /*fade*/) {}
+
+TW_REGISTER_COMPONENT(GamePlayCTL)
+TW_UI_MESSAGE(GamePlayCTL, NextPos_)
+TW_UI_MESSAGE(GamePlayCTL, PrePos_)
+TW_UI_MESSAGE(GamePlayCTL, Eject)
+TW_UI_MESSAGE(GamePlayCTL, ReplayGame)
+TW_UI_MESSAGE(GamePlayCTL, RestartGame)
+TW_UI_MESSAGE(GamePlayCTL, ShowPnlVehicle)
+TW_UI_MESSAGE(GamePlayCTL, ShowStickShop)

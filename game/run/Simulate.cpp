@@ -1,0 +1,104 @@
+// The simulate command: one run played out headless, printed as JSON.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "game/core/CommandLine.h"
+#include "game/run/SimulateRun.h"
+
+namespace {
+
+template <typename T>
+bool ParseValue(const std::string& text, T& out) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  auto [p, ec] = std::from_chars(b, e, out);
+  return !text.empty() && ec == std::errc() && p == e;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tumblewreck simulate: %s\n", message.c_str());
+  return 2;
+}
+
+// A private data folder for a run without --data-dir, so that a simulation
+// never changes the player's own progress (it selects the character). One
+// per process, removed when the run is over.
+class ScratchDataDir {
+ public:
+  ScratchDataDir() {
+    std::error_code ec;
+    dir_ = std::filesystem::temp_directory_path(ec) / ("tumblewreck-simulate-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_, ec);
+    std::filesystem::create_directories(dir_, ec);
+  }
+  ~ScratchDataDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  ScratchDataDir(const ScratchDataDir&) = delete;
+  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
+  std::string Path() const { return dir_.string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+int RunSimulate(const CommandArgs& args) {
+  SimulateRequest request;
+  struct IntFlag {
+    const char* name;
+    int* out;
+  };
+  for (IntFlag f : {IntFlag{"map", &request.map}, IntFlag{"vehicle", &request.vehicle},
+                    IntFlag{"character", &request.character}, IntFlag{"pose", &request.pose}}) {
+    auto it = args.values.find(f.name);
+    if (it != args.values.end() && !ParseValue(it->second, *f.out))
+      return Fail(std::string("--") + f.name + " needs a whole number, got '" + it->second + "'");
+  }
+  if (auto it = args.values.find("force"); it != args.values.end() && !ParseValue(it->second, request.force))
+    return Fail("--force needs a number from 0 to 1, got '" + it->second + "'");
+  if (auto it = args.values.find("max-seconds");
+      it != args.values.end() && !ParseValue(it->second, request.maxSeconds))
+    return Fail("--max-seconds needs a number of seconds, got '" + it->second + "'");
+  if (std::string bad = CheckSimulateRequest(request); !bad.empty()) return Fail(bad);
+
+  engine::AppOptions options = args.options;
+  options.headless = true;
+  std::optional<ScratchDataDir> scratch;
+  if (options.dataDir.empty()) options.dataDir = scratch.emplace().Path();
+  engine::Log::SetQuiet(true);
+  std::string error, json;
+  {
+    engine::App app(options);
+    InstallSimulationSystems(app);
+    auto result = RunSimulation(app, request, error);
+    if (result) json = SimulateResultJson(*result);
+  }
+  if (json.empty()) return Fail(error);
+  std::printf("%s\n", json.c_str());
+  return 0;
+}
+
+}  // namespace
+
+TW_REGISTER_COMMAND(kSimulateCommand,
+                    CommandInfo{"simulate",
+                                "play one run headless at full speed and print its results as JSON",
+                                {"--map ID          map to play (default 1)",
+                                 "--vehicle ID      vehicle, 0 for none (default 0)",
+                                 "--character ID    character (default 1)",
+                                 "--pose INDEX      pose in the vehicle's pose list (default 0)",
+                                 "--force VALUE     force bar value at the release, 0..1 (default 1)",
+                                 "--seed S          random seed (general flag; same seed, same JSON)",
+                                 "--max-seconds T   give up after T game seconds (default 60)"},
+                                {"map", "vehicle", "character", "pose", "force", "max-seconds"},
+                                {},
+                                RunSimulate})

@@ -1,0 +1,53 @@
+#pragma once
+// One run played out headless at full speed: the game scene is built without
+// a window, renderer or audio, a run is set up (map, vehicle, character, pose),
+// the start button is pressed and released with the bar at `force`, and
+// frames of 1/60 s are played until the end panel opens or `maxSeconds` of
+// game time have passed since the launch. Used by the simulate command, its
+// benchmark and the tests. The same inputs and random seed give the same result.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/App.h"
+#include "game/core/GameTypes.h"
+
+struct SimulateRequest {
+  int map = 1;             // map ID (from 1)
+  int vehicle = 0;         // vehicle ID; 0: no vehicle
+  int character = 1;       // character ID (from 1)
+  int pose = 0;            // index in the pose list of the vehicle
+  float force = 1;         // force bar value, 0..1
+  double maxSeconds = 60;  // game seconds after the launch before giving up, > 0
+};
+
+struct SimulateResult {
+  bool ended = false;  // the end panel opened
+  double endTime = 0;  // game seconds from the launch to the end panel (or to the give-up)
+  int score = 0;
+  std::map<ScoreEnum, int> scores;  // every kind
+  float airTime = 0;                // seconds airborne
+  int flips = 0;
+  int boneBreaks = 0;
+  std::vector<std::string> tornParts;  // in tearing order
+  int vehicleBreaks = 0;
+};
+
+// Checks the request's ranges that need no content (force, pose, time);
+// an empty string when they are fine, else a message naming the flag.
+std::string CheckSimulateRequest(const SimulateRequest& request);
+
+// Adds the systems a headless run needs (input, interface, physics) to the
+// app's world.
+void InstallSimulationSystems(engine::App& app);
+
+// Sets up and plays one run in `app` (made with InstallSimulationSystems and
+// no scene yet). nullopt with `error` set when the request names something the
+// content does not have (map, vehicle, character, pose).
+std::optional<SimulateResult> RunSimulation(engine::App& app, const SimulateRequest& request,
+                                            std::string& error);
+
+// The result as one JSON object (keys: ended, end_time, score, scores,
+// air_time, flips, bone_breaks, torn_parts, vehicle_breaks).
+std::string SimulateResultJson(const SimulateResult& result);

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The simulate command: a full-force run on the first map ends with score and
+# a bone break, the same seed prints the same JSON, bad arguments exit 2 with
+# a message naming the flag, and --help lists the command.
+# Usage: simulate.sh <path to the game executable>
+set -euo pipefail
+game="$1"
+fail() { echo "simulate: $*" >&2; exit 1; }
+
+run() { "$game" simulate --map 1 --vehicle 0 --character 1 --pose 0 --force 1 "$@"; }
+
+a="$(run --seed 11)" || fail "the run exited with $?"
+b="$(run --seed 11)" || fail "the second run exited with $?"
+[ "$a" = "$b" ] || fail "same seed, different JSON:
+$a
+$b"
+python3 - "$a" <<'PY' || fail "bad result: $a"
+import json, sys
+r = json.loads(sys.argv[1])
+keys = {"ended", "end_time", "score", "scores", "air_time", "flips", "bone_breaks", "torn_parts", "vehicle_breaks"}
+assert set(r) == keys, sorted(r)
+assert set(r["scores"]) == {"Regular", "BoneBreak", "Dismembered", "VehicleBreak", "Air", "Flip"}, r["scores"]
+assert r["ended"] is True and r["end_time"] > 3, r
+assert r["score"] > 0 and r["bone_breaks"] >= 1, r
+assert sum(r["scores"].values()) == r["score"], r
+assert isinstance(r["torn_parts"], list) and r["vehicle_breaks"] == 0, r
+PY
+
+# A run cut short by --max-seconds reports that it did not end.
+short="$(run --seed 11 --max-seconds 0.5)" || fail "the short run exited with $?"
+python3 -c 'import json,sys; r=json.loads(sys.argv[1]); assert r["ended"] is False and r["end_time"] < 1, r' "$short" \
+  || fail "the short run: $short"
+
+# Bad arguments: exit 2 and a message that names the flag.
+bad() {
+  local flag="$1"; shift
+  set +e
+  err="$("$game" simulate "$@" 2>&1 >/dev/null)"
+  rc=$?
+  set -e
+  [ "$rc" = 2 ] || fail "'$*' exited with $rc, expected 2"
+  case "$err" in *"$flag"*) ;; *) fail "'$*' said '$err', expected a message naming $flag" ;; esac
+}
+bad --force --force abc
+bad --force --force 1.5
+bad --force --force -0.1
+bad --map --map 0
+bad --map --map 99
+bad --map --map 2x
+bad --character --character 99
+bad --vehicle --vehicle 5
+bad --pose --pose 9
+bad --pose --pose -1
+bad --max-seconds --max-seconds 0
+bad --seed --seed -3
+bad --bogus --bogus 1
+
+"$game" --help | grep -q "^  simulate" || fail "--help does not list simulate"
+"$game" --help | grep -q -- "--max-seconds" || fail "--help does not list the simulate flags"
+echo "simulate: ok"
