@@ -21,17 +21,21 @@ std::string Lower(std::string s) {
 }  // namespace
 
 void ParticleElement::Describe(engine::FieldTable<ParticleElement>& t) {
-  t.Field("_emissionCount", &ParticleElement::EmissionCount_)
-      .Field("_maxStrength", &ParticleElement::MaxStrength_);
+  t.Field("_emissionCount", &ParticleElement::_emissionCount)
+      .Field("_maxStrength", &ParticleElement::_maxStrength)
+      .Field("_affectCount", &ParticleElement::_affectCount)
+      .Field("_affectLifeTime", &ParticleElement::_affectLifeTime)
+      .Field("_affectSpeed", &ParticleElement::_affectSpeed)
+      .Field("_affectSize", &ParticleElement::_affectSize);
 }
 
 void ParticleElement::Awake() {
   system_ = gameObject().GetComponent<engine::ParticleSystem>();
   if (!system_) return;
   system_->playOnAwake = false;
-  origLifeTime_ = system_->startLifetime;
-  origSpeed_ = system_->startSpeed;
-  origSize_ = system_->startSize;
+  _origLifeTime = system_->startLifetime;
+  _origSpeed = system_->startSpeed;
+  _origSize = system_->startSize;
 }
 
 void ParticleElement::Emit(engine::Vec3 position, float angle, float strength) {
@@ -41,14 +45,29 @@ void ParticleElement::Emit(engine::Vec3 position, float angle, float strength) {
 }
 
 void ParticleElement::Emit(engine::Vec3 position, float strength) {
-  if (!system_) return;
   transform().SetPosition(position);
-  const float s = std::clamp(strength, 0.f, MaxStrength_);
-  const int count = static_cast<int>(std::nearbyint(s * static_cast<float>(EmissionCount_)));
-  system_->startLifetime = origLifeTime_ * s;
-  system_->startSpeed = origSpeed_ * s;
-  system_->startSize = origSize_ * s;
-  if (count > 0) system_->Emit(count);
+  _count = _emissionCount;
+  _lifeTime = _origLifeTime;
+  _speed = _origSpeed;
+  _size = _origSize;
+  // NaN would pass std::clamp untouched; treat it as no strength.
+  const float s = std::isnan(strength) ? 0.f : std::clamp(strength, 0.f, _maxStrength);
+  if (_affectCount) {
+    // Halves go to the even neighbour (2.5 -> 2, 3.5 -> 4).
+    const double c = static_cast<double>(s) * _emissionCount;
+    double r = std::floor(c);
+    const double frac = c - r;
+    if (frac > 0.5 || (frac == 0.5 && std::fmod(r, 2.0) != 0)) r += 1;
+    _count = static_cast<int>(r);
+  }
+  if (_affectLifeTime) _lifeTime *= s;
+  if (_affectSpeed) _speed *= s;
+  if (_affectSize) _size *= s;
+  if (!system_) return;
+  system_->startLifetime = _lifeTime;
+  system_->startSpeed = _speed;
+  system_->startSize = _size;
+  if (_count > 0) system_->Emit(_count);
 }
 
 void ParticleElement::ChangeColor(bool isRed) {

@@ -20,15 +20,20 @@ class ParticleSystem;
 
 class ParticleElement : public engine::Component {
  public:
-  int EmissionCount_ = 10;  // particles of a burst at strength 1
-  float MaxStrength_ = 5;   // strengths above this act as this
+  int _emissionCount = 10;  // particles of a burst at strength 1
+  float _maxStrength = 5;   // strengths above this act as this
+  // Which start values a burst scales with its strength.
+  bool _affectCount = true, _affectLifeTime = true, _affectSpeed = true, _affectSize = true;
 
   static void Describe(engine::FieldTable<ParticleElement>& t);
   void Awake() override;
 
+  int EmissionCount() const { return _emissionCount; }
+
   // A burst at `position` (world), the effect turned to `angle` degrees about
-  // z, scaled by `strength` (clamped to 0..MaxStrength_): count, lifetime,
-  // speed and size grow with it; strength 0 emits nothing.
+  // z, scaled by `strength` (clamped to 0.._maxStrength): count, lifetime,
+  // speed and size grow with it by the affect flags; strength 0 emits nothing
+  // when the count is affected.
   void Emit(engine::Vec3 position, float angle, float strength);
   // The same, keeping the effect's current angle.
   void Emit(engine::Vec3 position, float strength);
@@ -36,9 +41,21 @@ class ParticleElement : public engine::Component {
   void ChangeColor(bool isRed);
   void StopEffect();
 
+  // Values of the last burst (particles, seconds, units/s, units).
+  int Count() const { return _count; }
+  float LifeTime() const { return _lifeTime; }
+  float Speed() const { return _speed; }
+  float Size() const { return _size; }
+  // The system's start values as read when the element was created.
+  float OrigLifeTime() const { return _origLifeTime; }
+  float OrigSpeed() const { return _origSpeed; }
+  float OrigSize() const { return _origSize; }
+
  private:
   engine::ParticleSystem* system_ = nullptr;
-  float origLifeTime_ = 1, origSpeed_ = 1, origSize_ = 1;
+  float _origLifeTime = 1, _origSpeed = 1, _origSize = 1;
+  int _count = 0;
+  float _lifeTime = 0, _speed = 0, _size = 0;
 };
 
 class ParticlesManager : public engine::Component {

@@ -127,6 +127,7 @@ void GamePlayCTL::ShowScoreText() {
 
 void GamePlayCTL::StartGame() {
   SetTimeScale(1);
+  StopTask(CoroSlowTime_);
   SetShown(ParentInstantiate_.Get(), true);
   if (ParticleMng_) StartTask(HideParticlesBriefly(), "hide-particles");
   PlaySoundNhacNen(false, false);
@@ -146,6 +147,13 @@ void GamePlayCTL::StartGame() {
   if (MissionSet::_instance) MissionSet::_instance->StartFillRun();
   IsStartGame_ = false;
   if (Bridge()) Bridge()->ShowNative();
+}
+
+void GamePlayCTL::ChangeSlowTime() { CoroSlowTime_ = StartTask(TimeChange(), "slow-time"); }
+
+engine::Task GamePlayCTL::TimeChange() {
+  co_await engine::GameSeconds(0.25);
+  SetTimeScale(0.01f);
 }
 
 engine::Task GamePlayCTL::HideParticlesBriefly() {

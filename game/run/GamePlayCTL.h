@@ -129,12 +129,18 @@ class GamePlayCTL : public engine::Component {
   // Background music on/off. STAND-IN: no music until the menu showcase exists.
   void PlaySoundNhacNen(bool play, bool fade);
 
+  // Slow time: 0.25 s of game time from now the time scale drops to 0.01 and
+  // stays there until a run starts or resets (or the force bar swings).
+  void ChangeSlowTime();
+  engine::TaskHandle CoroSlowTime_;  // the latest slow-time task
+
   // The count-down is running.
   bool CountingDown() const { return TaskRunning(CoroCountDown_); }
 
  private:
   engine::Task CountDown();
   engine::Task HideParticlesBriefly();
+  engine::Task TimeChange();
   engine::Task LogCompleteLater();
   // The first character template whose ID is Func's chosen character; null when none.
   StickMan* FindStickTemplate() const;

@@ -1,0 +1,9 @@
+#include "game/ragdoll/SlowOnHit.h"
+
+#include "game/run/GamePlayCTL.h"
+
+void SlowOnHit::OnCollisionEnter(const engine::Collision& /*collision*/) {
+  if (GamePlayCTL::_instance) GamePlayCTL::_instance->ChangeSlowTime();
+}
+
+TW_REGISTER_COMPONENT(SlowOnHit)
