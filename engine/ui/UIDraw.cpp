@@ -78,14 +78,12 @@ void DrawRadial(UIDrawContext& ctx, const Texture* texture, const Rect& local, f
     Vec2 uv{(p.x - local.x) / local.w, 1 - (p.y - local.y) / local.h};
     return Vertex{m.Apply(p), col, uv};
   };
-  std::vector<Vertex> v;
-  v.reserve(rim.size() * 3);
+  // One call per slice: SDL's software renderer drops whole batches of this
+  // fan for some fill amounts (seen at 0.7 and 0.8), single triangles draw.
   for (size_t i = 0; i + 1 < rim.size(); ++i) {
-    v.push_back(vertex({0, 0}));
-    v.push_back(vertex(rim[i]));
-    v.push_back(vertex(rim[i + 1]));
+    const Vertex tri[3] = {vertex({0, 0}), vertex(rim[i]), vertex(rim[i + 1])};
+    ctx.renderer.DrawGeometry(texture ? texture : &ctx.renderer.White(), tri);
   }
-  ctx.renderer.DrawGeometry(texture ? texture : &ctx.renderer.White(), v);
 }
 
 }  // namespace engine::ui

@@ -162,6 +162,23 @@ class FrameTimeOverlay : public Component {
   }
 };
 
+TEST(UIRender, RadialFillDrawsEveryAmount) {
+  // The software renderer once dropped the whole fan at some amounts (0.7, 0.8).
+  for (float amount : {0.3f, 0.6f, 0.7f, 0.75f, 0.8f, 0.95f}) {
+    UIScene s;
+    ASSERT_TRUE(s.renderer);
+    UISprite* pie = s.AddSprite("Pie", {250, -60}, {120, 120}, {1, 0, 0, 1});
+    pie->fillType = FillType::Radial;
+    pie->SetFillAmount(amount);
+    s.Frame();
+    EXPECT_TRUE(Near(s.PixelAt({280, -30}), kRed)) << "top right at " << amount;
+    // Three quarters and more cover the bottom left too.
+    if (amount >= 0.75f) {
+      EXPECT_TRUE(Near(s.PixelAt({220, -90}), kRed)) << "bottom left at " << amount;
+    }
+  }
+}
+
 TEST(UIRender, OverlayLabelsDrawOverTheCanvasAndKeepTheirTexture) {
   UIScene s;
   ASSERT_TRUE(s.renderer);
