@@ -19,23 +19,7 @@ void SpriteRenderer::Describe(FieldTable<SpriteRenderer>& t) {
       .Field("pivot", &SpriteRenderer::pivot);
 }
 
-void SpriteRenderer::SetSprite(std::string path) {
-  sprite_ = std::move(path);
-  resolvedFor_ = nullptr;
-}
-
-void SpriteRenderer::SetShape(Json drawing) {
-  shape_ = std::move(drawing);
-  resolvedFor_ = nullptr;
-}
-
-const Texture* SpriteRenderer::GetTexture(Renderer& renderer) {
-  if (resolvedFor_ != &renderer) {
-    texture_ = !sprite_.empty() ? renderer.LoadTexture(sprite_) : renderer.ShapeTexture(shape_);
-    resolvedFor_ = &renderer;
-  }
-  return texture_;
-}
+const Texture* SpriteRenderer::GetTexture(Renderer& renderer) { return source_.Get(renderer); }
 
 Vec2 SpriteRenderer::DrawnSize(Renderer& renderer) {
   if (size.x > 0 && size.y > 0) return size;

@@ -13,6 +13,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Drawable.h"
+#include "engine/render/TextureSource.h"
 
 namespace engine {
 
@@ -27,10 +28,10 @@ class SpriteRenderer : public Drawable {
 
   static void Describe(FieldTable<SpriteRenderer>& t);
 
-  std::string Sprite() const { return sprite_; }
-  void SetSprite(std::string path);
-  Json Shape() const { return shape_; }
-  void SetShape(Json drawing);
+  std::string Sprite() const { return source_.Sprite(); }
+  void SetSprite(std::string path) { source_.SetSprite(std::move(path)); }
+  Json Shape() const { return source_.Shape(); }
+  void SetShape(Json drawing) { source_.SetShape(std::move(drawing)); }
   float Alpha() const { return color.a; }
   void SetAlpha(float alpha) { color.a = alpha; }
 
@@ -42,10 +43,7 @@ class SpriteRenderer : public Drawable {
   void Draw(Renderer& renderer, const CameraView& view) override;
 
  private:
-  std::string sprite_;
-  Json shape_;
-  const Texture* texture_ = nullptr;
-  const Renderer* resolvedFor_ = nullptr;  // renderer texture_ came from
+  TextureSource source_;
 };
 
 }  // namespace engine

@@ -15,29 +15,9 @@ void UISprite::Describe(FieldTable<UISprite>& t) {
       .Field("border", &UISprite::border);
 }
 
-void UISprite::SetSprite(std::string path) {
-  if (path == sprite_) return;
-  sprite_ = std::move(path);
-  resolvedFor_ = nullptr;
-}
-
-void UISprite::SetShape(Json drawing) {
-  shape_ = std::move(drawing);
-  resolvedFor_ = nullptr;
-}
-
-const Texture* UISprite::Resolve(Renderer& renderer) {
-  if (resolvedFor_ != &renderer || generation_ != renderer.DeviceGeneration()) {
-    texture_ = !sprite_.empty() ? renderer.LoadTexture(sprite_) : renderer.ShapeTexture(shape_);
-    resolvedFor_ = &renderer;
-    generation_ = renderer.DeviceGeneration();
-  }
-  return texture_;
-}
-
 const Texture* UISprite::GetTexture() {
   Renderer* r = Renderer::Current();
-  return r ? Resolve(*r) : nullptr;
+  return r ? source_.Get(*r) : nullptr;
 }
 
 void UISprite::MakePixelPerfect() {
@@ -46,7 +26,7 @@ void UISprite::MakePixelPerfect() {
 }
 
 void UISprite::Draw(UIDrawContext& ctx) {
-  const Texture* tex = Resolve(ctx.renderer);
+  const Texture* tex = source_.Get(ctx.renderer);
   const Color c = DrawColor(ctx.item.alpha);
   if (c.a <= 0) return;
   const Rect r = LocalRect();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Resources.h"
+#include "engine/render/TextureSource.h"
 #include "engine/ui/UIEnumCodec.h"
 #include "engine/ui/UIWidget.h"
 
@@ -38,10 +39,10 @@ class UISprite : public UIWidget {
 
   static void Describe(FieldTable<UISprite>& t);
 
-  std::string Sprite() const { return sprite_; }
-  void SetSprite(std::string path);
-  Json Shape() const { return shape_; }
-  void SetShape(Json drawing);
+  std::string Sprite() const { return source_.Sprite(); }
+  void SetSprite(std::string path) { source_.SetSprite(std::move(path)); }
+  Json Shape() const { return source_.Shape(); }
+  void SetShape(Json drawing) { source_.SetShape(std::move(drawing)); }
   float FillAmount() const { return fillAmount; }
   void SetFillAmount(float amount) { fillAmount = math::Clamp01(amount); }
 
@@ -55,12 +56,7 @@ class UISprite : public UIWidget {
   void Draw(UIDrawContext& ctx) override;
 
  private:
-  const Texture* Resolve(Renderer& renderer);
-  std::string sprite_;
-  Json shape_;
-  const Texture* texture_ = nullptr;
-  const Renderer* resolvedFor_ = nullptr;
-  std::uint32_t generation_ = 0;
+  TextureSource source_;
 };
 
 }  // namespace engine::ui
