@@ -1,9 +1,11 @@
-// One whole simulated run on the first map (no vehicle, full force), played
-// headless as the simulate command plays it: scene load, set-up, launch, the
-// tumble, rest and the 3 s count-down until the end panel opens.
+// One whole simulated run on the first map at full force, the argument being
+// the vehicle ID (0: none), played headless as the simulate command plays it:
+// scene load, set-up, launch, the tumble, rest and the 3 s count-down until
+// the end panel opens.
 // Counters: wall_ms (whole run, scene load included), game_s (game seconds
 // from the launch to the end panel), ratio (game time / wall time).
-// Goal: ratio >= 100, i.e. a run plays at least 100x faster than real time.
+// Goal: ratio >= 100 without a vehicle (a run plays at least 100x faster than
+// real time); a vehicle adds ten to twenty bodies and their contacts.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -35,6 +37,7 @@ void BM_SimulatedRun(benchmark::State& state) {
     engine::App app(o);
     InstallSimulationSystems(app);
     SimulateRequest request;
+    request.vehicle = static_cast<int>(state.range(0));
     std::string error;
     auto t0 = std::chrono::steady_clock::now();
     auto result = RunSimulation(app, request, error);
@@ -56,7 +59,7 @@ void BM_SimulatedRun(benchmark::State& state) {
   state.counters["ratio"] = game / wall;
   state.counters["ended"] = ended ? 1 : 0;
 }
-BENCHMARK(BM_SimulatedRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SimulatedRun)->Arg(0)->Arg(14)->Arg(17)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -30,7 +30,9 @@ void DontGoThroughThings::MeasureExtent() {
 
 void DontGoThroughThings::FixedUpdate() {
   if (!myRigidbody || myRigidbody->IsKinematic()) {
-    if (myRigidbody) previousPosition = myRigidbody->Position();
+    // A frozen part follows its transform, which a pose may have moved since
+    // the last physics step: that is where it starts from once released.
+    previousPosition = transform().Position();
     return;
   }
   if (minimumExtent <= 0) MeasureExtent();  // bounds exist once the body is built

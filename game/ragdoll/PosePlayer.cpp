@@ -17,7 +17,28 @@ const engine::Json* Library(const std::string& path) {
   static std::map<std::string, std::optional<engine::Json>> cache;
   auto it = cache.find(path);
   if (it == cache.end()) {
-    std::optional<engine::Json> doc = engine::resources::LoadJson(path);
+    std::optional<engine::Json> doc;
+    const std::vector<std::string> files = engine::resources::ListFolder(path);
+    if (files.empty()) {
+      doc = engine::resources::LoadJson(path);
+    } else {
+      // A folder: every file in it adds its poses; a name given twice keeps the first.
+      doc = engine::Json::object();
+      for (const std::string& file : files) {
+        std::optional<engine::Json> part = engine::resources::LoadJson(file);
+        if (!part || !part->is_object()) {
+          engine::Log::Error("PosePlayer: pose file '" + file + "' is missing or not an object");
+          continue;
+        }
+        for (auto it = part->begin(); it != part->end(); ++it) {
+          if (doc->contains(it.key())) {
+            engine::Log::Error("PosePlayer: pose '" + it.key() + "' in '" + file + "' is defined twice; kept the first");
+            continue;
+          }
+          (*doc)[it.key()] = std::move(it.value());
+        }
+      }
+    }
     if (!doc || !doc->is_object()) {
       engine::Log::Error("PosePlayer: pose library '" + path + "' is missing or not an object");
       doc.reset();

@@ -1,8 +1,8 @@
 #pragma once
 // Holds the figure in a named pose before the launch. A pose sets the local
 // rotation (and optionally the local position) of body parts; parts it does not
-// name keep the template's rest pose. Poses come from the pose library
-// "Poses/Poses" (content/Poses/Poses.json):
+// name keep the template's rest pose. Poses come from the pose library, a
+// content path: a folder ("Poses", every file in content/Poses) or one file:
 //   { "<name>": { "base": "<other pose>", "parts": { "armLU": 30,
 //                 "spine1": {"angle": 5, "position": [0, -0.2]} } } }
 // "base" poses are applied first (at most 8 deep), so poses differ only in
@@ -23,7 +23,7 @@
 
 class PosePlayer : public engine::Component {
  public:
-  std::string library = "Poses/Poses";
+  std::string library = "Poses";
 
   static void Describe(engine::FieldTable<PosePlayer>& t);
 

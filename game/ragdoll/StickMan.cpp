@@ -20,6 +20,7 @@
 #include "game/ragdoll/StickManPart.h"
 #include "game/run/GamePlayCTL.h"
 #include "game/vehicles/Vehicle.h"
+#include "game/vehicles/VehiclePart.h"
 
 namespace {
 
@@ -27,9 +28,18 @@ namespace {
 constexpr const char* kRequiredParts[] = {"spine1", "spine2", "spine3", "head",  "armLU", "armLL", "armRU", "armRL",
                                           "legLU",  "legLL",  "legRU",  "legRL", "footL", "footR"};
 
-// Until vehicles have their own part component, a vehicle part is any object
-// inside a vehicle's tree.
-Vehicle* VehicleOf(engine::GameObject* o) { return o ? o->GetComponentInParent<Vehicle>() : nullptr; }
+// The vehicle part a collider belongs to: on the collider's own object or on
+// its parent (colliders often sit on child objects of a part's body).
+VehiclePart* VehiclePartOf(engine::GameObject& o) {
+  if (auto* part = o.GetComponent<VehiclePart>()) return part;
+  engine::GameObject* parent = o.Parent();
+  return parent ? parent->GetComponent<VehiclePart>() : nullptr;
+}
+
+Vehicle* OwnerOf(VehiclePart& part) {
+  if (Vehicle* v = part._vehicle.Get()) return v;
+  return part.gameObject().GetComponentInParent<Vehicle>();
+}
 
 GamePlayCTL* Ctl() { return GamePlayCTL::_instance; }
 
@@ -74,7 +84,6 @@ constexpr float kLeaveVehicleRadius = 2.4f;
 constexpr float kGroundProbeRadius = 1.6f;
 constexpr float kDefendHeadSpeed = 3;
 constexpr float kGripRadius = 0.15f;
-constexpr float kArrowRadius = 0.1f;
 constexpr int kSturdyVehicleId = 18;     // grips to this vehicle hold more
 constexpr float kGripBreak = 3000, kSturdyGripBreak = 4500;  // N and N·m
 constexpr float kSlowScale = 0.2f;
@@ -179,7 +188,14 @@ void StickMan::SetPartKinematic(bool kinematic) {
   for (auto& [name, part] : AllStickPart_)
     if (auto* rb = part->gameObject().GetComponent<engine::RigidBody>()) {
       rb->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
+      const bool release = rb->IsKinematic() && !kinematic;
       rb->SetKinematic(kinematic);
+      // A posed part moved by the pose player carries the speed of that jump
+      // (a pose can move it a metre in one frame); released, it starts still.
+      if (release) {
+        rb->SetVelocity({});
+        rb->SetAngularVelocity({});
+      }
     }
 }
 
@@ -192,7 +208,7 @@ void StickMan::AddArowForce_(float amount) {
   if (!ArrowEnd_ || !ArrowEnd_->ActiveInHierarchy()) return;
   const engine::Vec3 end = ArrowEnd_->transform().Position();
   const engine::Vec3 start = ArrowStart_ ? ArrowStart_->transform().Position() : end;
-  std::vector<engine::Collider*> found = engine::Physics::OverlapSphere(end, kArrowRadius);
+  std::vector<engine::Collider*> found = engine::Physics::OverlapSphere(end, StickMan::kArrowRadius);
   if (!found.empty()) {
     const float r = engine::Random::Range(0.9f, 1.1f);
     const float f = r * (MinForce_ + engine::math::Clamp01(amount) * (MaxForce_ - MinForce_)) /
@@ -214,16 +230,15 @@ void StickMan::GripAll(const std::vector<engine::Transform*>& points, bool feet,
     if (!point) continue;
     StickManPart* owner = point->gameObject().GetComponentInParent<StickManPart>();
     if (!owner) continue;
-    for (engine::Collider* c : engine::Physics::OverlapSphere(point->Position(), kGripRadius)) {
-      Vehicle* vehicle = VehicleOf(&c->gameObject());
-      if (!vehicle) continue;
-      engine::RigidBody* body = c->AttachedRigidbody();
-      if (!body) break;
+    {
+      Vehicle* vehicle = nullptr;
+      engine::RigidBody* body = GripTarget(point->Position(), &vehicle);
+      if (!body) continue;
       auto* joint = owner->gameObject().AddComponent<engine::FixedJoint>();
       joint->SetAnchor(owner->transform().InverseTransformPoint(point->Position()));
       joint->connectedBody = body;
       joint->SetEnablePreprocessing(false);
-      const float limit = !feet && vehicle->ID == kSturdyVehicleId ? kSturdyGripBreak : kGripBreak;
+      const float limit = !feet && vehicle && vehicle->ID == kSturdyVehicleId ? kSturdyGripBreak : kGripBreak;
       joint->SetBreakForce(limit);
       joint->SetBreakTorque(limit);
       out.push_back(joint);
@@ -231,9 +246,23 @@ void StickMan::GripAll(const std::vector<engine::Transform*>& points, bool feet,
         IsHolderVehicle_ = true;
         madeGrip_ = true;
       }
-      break;
     }
   }
+}
+
+engine::RigidBody* StickMan::GripTarget(engine::Vec3 point, Vehicle** vehicle) {
+  for (engine::Collider* c : engine::Physics::OverlapSphere(point, kGripRadius)) {
+    VehiclePart* part = VehiclePartOf(c->gameObject());
+    if (!part) continue;
+    // The first vehicle collider decides; one without a body grips nothing.
+    if (vehicle) *vehicle = OwnerOf(*part);
+    return c->AttachedRigidbody();
+  }
+  return nullptr;
+}
+
+bool StickMan::IsVehicleCollider(const engine::Collider& c) {
+  return VehiclePartOf(c.gameObject()) != nullptr;
 }
 
 void StickMan::SetHolder() {
@@ -269,7 +298,7 @@ void StickMan::BreakJoinFoot_() {
 
 bool StickMan::NearVehicle(engine::Vec3 center) {
   for (engine::Collider* c : engine::Physics::OverlapSphere(center, kLeaveVehicleRadius))
-    if (engine::GameObject* parent = c->gameObject().Parent(); parent && VehicleOf(parent)) return true;
+    if (engine::GameObject* parent = c->gameObject().Parent(); parent && parent->GetComponent<VehiclePart>()) return true;
   return false;
 }
 

@@ -37,14 +37,19 @@ class FixedJoint;
 class AudioSource;
 class ParticleSystem;
 class RigidBody;
+class Collider;
 }  // namespace engine
 
 class StickManPart;
+class Vehicle;
 class PosePlayer;
 class RandomAudio;
 
 class StickMan : public engine::Component {
  public:
+  // Reach of the launch arrow's end: the colliders it pushes (m).
+  static constexpr float kArrowRadius = 0.1f;
+
   // Muscle mode.
   enum class Type { Fly = 0, Defend = 1, Relax = 2, OnVehicle = 3 };
 
@@ -112,6 +117,12 @@ class StickMan : public engine::Component {
   // The launch: `amount` is the force bar value (clamped to 0..1).
   void AddArowForce_(float amount);
   void SetHolder();
+  // The body a grip point at `point` (world) would hold: that of the first
+  // vehicle-part collider within reach (on a part's object or a child of it),
+  // with its vehicle; null when none is in reach or it has no body.
+  static engine::RigidBody* GripTarget(engine::Vec3 point, Vehicle** vehicle = nullptr);
+  // The collider belongs to a vehicle part (on its object or a child of it).
+  static bool IsVehicleCollider(const engine::Collider& c);
   void SetPartKinematic(bool kinematic);
   void SetAnim(Type type);
   // Lets go of the vehicle and jumps off.

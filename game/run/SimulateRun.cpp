@@ -1,11 +1,15 @@
 #include "game/run/SimulateRun.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Input.h"
 #include "engine/ui/UISystem.h"
@@ -14,7 +18,9 @@
 #include "game/ragdoll/StickMan.h"
 #include "game/run/ForceBar.h"
 #include "game/run/GamePlayCTL.h"
+#include "game/ragdoll/StickManPart.h"
 #include "game/vehicles/Vehicle.h"
+#include "game/vehicles/VehiclePart.h"
 
 namespace {
 
@@ -25,6 +31,28 @@ int FindScene(const engine::SceneManager& scenes) {
   for (int i = 0; i < scenes.SceneCount(); ++i)
     if (scenes.ScenePath(i) == kGameScene) return i;
   return -1;
+}
+
+// Distance from the figure's root part to the vehicle's main body (the drive
+// body, else the push body, else its first part); 0 without either.
+float Separation(GamePlayCTL& gp) {
+  StickMan* stick = gp.StickManCurrent_.Get();
+  Vehicle* vehicle = gp.CurrentVehicle_.Get();
+  StickManPart* spine = stick ? stick->Part("spine1") : nullptr;
+  if (!spine || !vehicle) return 0;
+  engine::RigidBody* body = vehicle->MoveBody_.Get();
+  if (!body) body = vehicle->_pushBody.Get();
+  if (!body && !vehicle->AllPart_.empty() && !vehicle->AllPart_.front()->IsDestroyed())
+    body = vehicle->AllPart_.front()->_rigidbody;
+  return body ? (spine->transform().Position() - body->Position()).Length() : 0.f;
+}
+
+// Rightmost point of the vehicle's colliders (world x).
+float Reach(Vehicle& vehicle) {
+  float reach = -std::numeric_limits<float>::infinity();
+  for (engine::Collider* c : vehicle.gameObject().GetComponentsInChildren<engine::Collider>())
+    reach = std::max(reach, c->GetBounds().Max().x);
+  return reach;
 }
 
 }  // namespace
@@ -48,35 +76,34 @@ void InstallSimulationSystems(engine::App& app) {
   world.AddSystem(std::make_unique<engine::PhysicsWorld>(world));
 }
 
-std::optional<SimulateResult> RunSimulation(engine::App& app, const SimulateRequest& request,
-                                            std::string& error) {
+GamePlayCTL* PrepareRun(engine::App& app, const SimulateRequest& request, std::string& error) {
   error = CheckSimulateRequest(request);
-  if (!error.empty()) return std::nullopt;
+  if (!error.empty()) return nullptr;
   engine::World& world = app.world();
   auto* scenes = world.GetSystem<engine::SceneManager>();
   if (!scenes) scenes = world.AddSystem(std::make_unique<engine::SceneManager>(world));
   const int sceneIndex = FindScene(*scenes);
   if (sceneIndex < 0 || !scenes->LoadSceneNow(sceneIndex)) {
     error = "the game scene could not be loaded; check the content folder";
-    return std::nullopt;
+    return nullptr;
   }
   GamePlayCTL* gp = GamePlayCTL::_instance;
   Func* func = Func::_instance;
   if (!gp || !func) {
     error = "the game scene has no run controller or progress store";
-    return std::nullopt;
+    return nullptr;
   }
   // The run is set up here, not by the scene's own start.
   if (LevelCTL::_instance) LevelCTL::_instance->AutoPlayMap_ = 0;
   if (!func->NodeMap(request.map)) {
     error = engine::Cat("--map ", request.map, ": no such map in the map catalog");
-    return std::nullopt;
+    return nullptr;
   }
   bool characterFound = false;
   for (StickMan* t : gp->_ListStickMan) characterFound |= t && t->ID == request.character;
   if (!characterFound) {
     error = engine::Cat("--character ", request.character, ": no such character template");
-    return std::nullopt;
+    return nullptr;
   }
   std::string vehicleName = "None";
   if (request.vehicle != 0) {
@@ -86,7 +113,7 @@ std::optional<SimulateResult> RunSimulation(engine::App& app, const SimulateRequ
     const engine::Json* record = func->NodeVehicleShop(request.vehicle);
     if (!found || !record || !record->contains("NameVehicle")) {
       error = engine::Cat("--vehicle ", request.vehicle, ": no such vehicle (0 plays without one)");
-      return std::nullopt;
+      return nullptr;
     }
     vehicleName = (*record)["NameVehicle"].get<std::string>();
   }
@@ -94,37 +121,58 @@ std::optional<SimulateResult> RunSimulation(engine::App& app, const SimulateRequ
   if (request.pose >= static_cast<int>(poses.size())) {
     error = engine::Cat("--pose ", request.pose, ": the poses of '", vehicleName, "' go from 0 to ",
                         static_cast<int>(poses.size()) - 1);
-    return std::nullopt;
+    return nullptr;
   }
 
   func->SetStickManCurrent(static_cast<float>(request.character));
   app.Step(kFrame);  // every controller starts
   if (!LevelCTL::_instance || !LevelCTL::_instance->PlayMap(request.map)) {
     error = engine::Cat("--map ", request.map, ": the map could not be built");
-    return std::nullopt;
+    return nullptr;
   }
   if (request.vehicle != 0) gp->SetPoseWhenSelectNewVehicle(request.vehicle, vehicleName, false, true);
   gp->numPose = request.pose;
   if (StickMan* stick = gp->StickManCurrent_.Get()) stick->SetPose(poses[request.pose]);
   if (!gp->StickManCurrent_) {
     error = engine::Cat("--character ", request.character, ": the figure could not be made");
-    return std::nullopt;
+    return nullptr;
   }
   app.Step(kFrame);  // the figure settles into its pose
 
+  return gp;
+}
+
+std::optional<SimulateResult> RunSimulation(engine::App& app, const SimulateRequest& request,
+                                            std::string& error) {
+  GamePlayCTL* gp = PrepareRun(app, request, error);
+  if (!gp) return std::nullopt;
+  return PlayRun(app, *gp, request);
+}
+
+SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest& request,
+                       const std::function<void(double)>& onFrame) {
+  engine::World& world = app.world();
+  GamePlayCTL* gp = &run;
   // Press, set the bar, release: the launch.
   gp->ClickForce();
   if (ForceBar* bar = gp->_forceBar.Get()) bar->SetValue(request.force);
   gp->UnClick();
+  int launchGrips = 0;
   const double launch = world.time().GameTime();
+  if (StickMan* stick = gp->StickManCurrent_.Get()) launchGrips = static_cast<int>(stick->HolderJoint_.size());
 
   SimulateResult result;
+  result.grips = launchGrips;
+  const float seated = Separation(*gp);  // the rider's own distance from the main body
   // Slow motion stretches game time over more frames; the frame cap only
   // guards against a time scale stuck at 0.
   const long long maxFrames = static_cast<long long>(request.maxSeconds * 60 * 20) + 600;
   for (long long frame = 0; frame < maxFrames; ++frame) {
     app.Step(kFrame);
     const double elapsed = world.time().GameTime() - launch;
+    if (onFrame) onFrame(elapsed);
+    result.separation = std::max(result.separation, Separation(*gp) - seated);
+    if (Vehicle* v = gp->CurrentVehicle_.Get()) result.vehicleReach = std::max(result.vehicleReach, Reach(*v));
     if (gp->IsComplete_) {
       result.ended = true;
       result.endTime = elapsed;
@@ -142,6 +190,8 @@ std::optional<SimulateResult> RunSimulation(engine::App& app, const SimulateRequ
     result.flips = static_cast<int>(stick->FlipCount_);
     result.boneBreaks = stick->TotalBoneBreak_;
     result.tornParts = stick->TearedParts;
+    result.leftVehicle = stick->IsLeftVehicle_;
+    result.holding = stick->CheckHolder_();
   }
   if (Vehicle* v = gp->CurrentVehicle_.Get()) result.vehicleBreaks = v->TotalBreak_;
   return result;
@@ -163,5 +213,10 @@ std::string SimulateResultJson(const SimulateResult& r) {
   j["bone_breaks"] = r.boneBreaks;
   j["torn_parts"] = r.tornParts;
   j["vehicle_breaks"] = r.vehicleBreaks;
+  j["grips"] = r.grips;
+  j["left_vehicle"] = r.leftVehicle;
+  j["holding"] = r.holding;
+  j["separation"] = std::round(static_cast<double>(r.separation) * 100) / 100;
+  j["vehicle_reach"] = std::round(static_cast<double>(r.vehicleReach) * 100) / 100;
   return j.dump();
 }

@@ -5,6 +5,7 @@
 // frames of 1/60 s are played until the end panel opens or `maxSeconds` of
 // game time have passed since the launch. Used by the simulate command, its
 // benchmark and the tests. The same inputs and random seed give the same result.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,7 +33,16 @@ struct SimulateResult {
   int boneBreaks = 0;
   std::vector<std::string> tornParts;  // in tearing order
   int vehicleBreaks = 0;
+  int grips = 0;             // grip joints (hands, seat) made to the vehicle at the launch
+  bool leftVehicle = false;  // the figure got farther than 2.4 from the vehicle
+  bool holding = false;      // a grip joint still held at the end
+  // How much farther than at the launch the figure got from the vehicle's
+  // main body, at most (m): 0 while it rides, metres once it is thrown off.
+  float separation = 0;
+  float vehicleReach = 0;    // rightmost world x a vehicle collider reached, at least 0 (0 without a vehicle)
 };
+
+class GamePlayCTL;
 
 // Checks the request's ranges that need no content (force, pose, time);
 // an empty string when they are fine, else a message naming the flag.
@@ -48,6 +58,15 @@ void InstallSimulationSystems(engine::App& app);
 std::optional<SimulateResult> RunSimulation(engine::App& app, const SimulateRequest& request,
                                             std::string& error);
 
+// The two halves of RunSimulation. PrepareRun loads the game scene and sets
+// up map, vehicle, character and pose (null with `error` set, as above);
+// PlayRun launches and plays until the end, calling `onFrame` with the game
+// seconds since the launch after every frame.
+GamePlayCTL* PrepareRun(engine::App& app, const SimulateRequest& request, std::string& error);
+SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest& request,
+                       const std::function<void(double)>& onFrame = {});
+
 // The result as one JSON object (keys: ended, end_time, score, scores,
-// air_time, flips, bone_breaks, torn_parts, vehicle_breaks).
+// air_time, flips, bone_breaks, torn_parts, vehicle_breaks, grips,
+// left_vehicle, holding, separation, vehicle_reach).
 std::string SimulateResultJson(const SimulateResult& result);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The simulate command: a full-force run on the first map ends with score and
-# a bone break, the same seed prints the same JSON, bad arguments exit 2 with
-# a message naming the flag, and --help lists the command.
+# a bone break, a vehicle run breaks the vehicle and throws the figure off, the
+# same seed prints the same JSON, bad arguments exit 2 with a message naming
+# the flag, and --help lists the command.
 # Usage: simulate.sh <path to the game executable>
 set -euo pipefail
 game="$1"
@@ -17,14 +18,20 @@ $b"
 python3 - "$a" <<'PY' || fail "bad result: $a"
 import json, sys
 r = json.loads(sys.argv[1])
-keys = {"ended", "end_time", "score", "scores", "air_time", "flips", "bone_breaks", "torn_parts", "vehicle_breaks"}
+keys = {"ended", "end_time", "score", "scores", "air_time", "flips", "bone_breaks", "torn_parts", "vehicle_breaks",
+        "grips", "left_vehicle", "holding", "separation", "vehicle_reach"}
 assert set(r) == keys, sorted(r)
 assert set(r["scores"]) == {"Regular", "BoneBreak", "Dismembered", "VehicleBreak", "Air", "Flip"}, r["scores"]
 assert r["ended"] is True and r["end_time"] > 3, r
 assert r["score"] > 0 and r["bone_breaks"] >= 1, r
 assert sum(r["scores"].values()) == r["score"], r
-assert isinstance(r["torn_parts"], list) and r["vehicle_breaks"] == 0, r
+assert isinstance(r["torn_parts"], list) and r["vehicle_breaks"] == 0 and r["grips"] == 0, r
 PY
+
+# On a vehicle: the figure grips it at the launch, and the crash breaks it and throws the figure off.
+v="$("$game" simulate --map 1 --vehicle 13 --force 1 --seed 11)" || fail "the vehicle run exited with $?"
+python3 -c 'import json,sys; r=json.loads(sys.argv[1]); assert r["grips"] >= 1 and r["vehicle_breaks"] >= 1 and r["separation"] >= 1 and r["vehicle_reach"] >= 23.3, r' "$v" \
+  || fail "the vehicle run: $v"
 
 # A run cut short by --max-seconds reports that it did not end.
 short="$(run --seed 11 --max-seconds 0.5)" || fail "the short run exited with $?"
@@ -48,7 +55,8 @@ bad --map --map 0
 bad --map --map 99
 bad --map --map 2x
 bad --character --character 99
-bad --vehicle --vehicle 5
+bad --vehicle --vehicle 99
+bad --vehicle --vehicle -1
 bad --pose --pose 9
 bad --pose --pose -1
 bad --max-seconds --max-seconds 0

@@ -193,6 +193,14 @@ void PhysicsImpl::CheckBreaks() {
     JointState& js = *up;
     if (!js.inWorld) continue;
     Joint& j = *js.joint;
+    // A joint with no dynamic body on either side carries no load: the
+    // solver's feedback between two kinematic (posed) bodies is meaningless.
+    const auto dynamic = [](const Record* r) { return r && r->rb && !r->rb->isStaticOrKinematicObject(); };
+    if (!dynamic(js.own) && !dynamic(js.other)) {
+      j.currentForce_ = {};
+      j.currentTorque_ = {};
+      continue;
+    }
     const btVector3 f = js.feedback.m_appliedForceBodyB;
     const btVector3 pivot =
         js.own->rb->getCenterOfMassTransform() * (js.own->local.inverse() * js.frameOwn).getOrigin();

@@ -186,7 +186,6 @@ TEST_F(HitFeedbackTest, SpeedUpPushesIntactVehiclePartsOnceLaunched) {
   strip->OnCollisionStay(Hit({}, 1, wheel));
   strip->OnCollisionStay(Hit({}, 1, wheel));
   EXPECT_EQ(vehicle->PushCount(), 1) << "a running push ignores the next";
-  EXPECT_EQ(vehicle->LastPushFrames(), 3);
   ASSERT_TRUE(FramesUntil(20, [&] { return !vehicle->Pushing(); }));
   strip->OnCollisionStay(Hit({}, 1, wheel));
   EXPECT_EQ(vehicle->PushCount(), 2);

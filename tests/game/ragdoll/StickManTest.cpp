@@ -9,6 +9,7 @@
 #include "game/ragdoll/PosePlayer.h"
 #include "game/ragdoll/SpriteTweens.h"
 #include "game/vehicles/Vehicle.h"
+#include "game/vehicles/VehiclePart.h"
 
 using namespace ragdoll_test;
 
@@ -88,13 +89,14 @@ TEST_F(StickManTest, ScoringHeadHitReleasesGripAndGoesLimp) {
   physics->SetGravity({0, 0, 0});
   StickMan* s = MakeFigure({0, 20, 0});
   ASSERT_NE(s, nullptr);
-  // A vehicle body under the seat for the grip.
+  // A vehicle body under the seat for the grip; its collider sits on a child.
   auto* v = World().CreateObject("Vehicle");
   v->AddComponent<Vehicle>()->ID = 3;
   auto* body = World().CreateObject("Body", v);
   body->transform().SetPosition(s->Part("spine1")->transform().Position() + engine::Vec3{0, -0.25f, 0});
   body->AddComponent<engine::RigidBody>()->SetMass(20);
-  body->AddComponent<engine::BoxCollider>()->SetTrigger(true);
+  body->AddComponent<VehiclePart>();
+  World().CreateObject("Shape", body)->AddComponent<engine::BoxCollider>()->SetTrigger(true);
   Frames(2);
   LaunchInPlace(s);
   ASSERT_TRUE(s->CheckHolder_());
@@ -113,6 +115,69 @@ TEST_F(StickManTest, ScoringHeadHitReleasesGripAndGoesLimp) {
   EXPECT_EQ(s->AnimType_, StickMan::Type::Relax);
   Frames(30);
   EXPECT_EQ(s->AnimType_, StickMan::Type::Relax) << "stays limp";
+}
+
+TEST_F(StickManTest, GripsToTheSturdyVehicleHoldMoreButFeetNever) {
+  physics->SetGravity({0, 0, 0});
+  for (int id : {3, 18}) {
+    StickMan* s = MakeFigure({id * 10.f, 20, 0});
+    ASSERT_NE(s, nullptr);
+    s->IsUseHolderFoot_ = true;
+    auto* v = World().CreateObject("Vehicle");
+    v->AddComponent<Vehicle>()->ID = id;
+    // One body under the whole figure: the seat, the hands and the feet reach it.
+    auto* body = World().CreateObject("Body", v);
+    body->transform().SetPosition(s->Part("spine1")->transform().Position() + engine::Vec3{0, -0.5f, 0});
+    body->AddComponent<engine::RigidBody>()->SetMass(20);
+    body->AddComponent<VehiclePart>();
+    World().CreateObject("Shape", body)->AddComponent<engine::BoxCollider>()->SetSize({1.2f, 2, 1});
+    Frames(2);
+    LaunchInPlace(s);
+    const float hold = id == 18 ? 4500.f : 3000.f;
+    ASSERT_FALSE(s->HolderJoint_.empty()) << id;
+    for (auto& j : s->HolderJoint_) EXPECT_EQ(j->BreakForce(), hold) << id;
+    for (auto& j : s->HolderJoint_) EXPECT_EQ(j->BreakTorque(), hold) << id;
+    ASSERT_FALSE(s->HolderJoinFoot_.empty()) << id;
+    for (auto& j : s->HolderJoinFoot_) EXPECT_EQ(j->BreakForce(), 3000.f) << id;
+  }
+}
+
+TEST_F(StickManTest, APoseTakenJustBeforeTheLaunchStartsStill) {
+  physics->SetGravity({0, 0, 0});
+  StickMan* s = MakeFigure({0, 20, 0});
+  ASSERT_NE(s, nullptr);
+  Frames(2);
+  s->SetPose("4_Crouch_NoVehicle");  // moves the whole body 0.6 m down in one frame
+  Frames(1);
+  LaunchInPlace(s);
+  Frames(1);
+  // Only the springs move it now (a part carrying the pose's jump would move
+  // at tens of metres a second).
+  for (const auto& [name, part] : s->AllStickPart_) EXPECT_LT(part->_rigi->Velocity().Length(), 3.f) << name;
+  Frames(30);
+  EXPECT_TRUE(s->TearedParts.empty());
+}
+
+TEST_F(StickManTest, APoseJumpAcrossAVehicleJustBeforeTheLaunchIsNotTakenForAMove) {
+  physics->SetGravity({0, 0, 0});
+  StickMan* s = MakeFigure({0, 20, 0});
+  ASSERT_NE(s, nullptr);
+  // A vehicle body between the figure and where the pose puts it.
+  auto* v = World().CreateObject("Vehicle");
+  v->AddComponent<Vehicle>();
+  auto* body = World().CreateObject("Roof", v);
+  body->SetLayer(9);
+  body->transform().SetPosition({0, 22, 0});
+  body->AddComponent<engine::RigidBody>()->SetKinematic(true);
+  body->AddComponent<VehiclePart>();
+  World().CreateObject("Shape", body)->AddComponent<engine::BoxCollider>()->SetSize({3, 0.3f, 1});
+  Frames(2);
+  s->Part("spine1")->transform().SetLocalPosition({0, 4, 0});  // as a pose moves it
+  Frames(1);
+  LaunchInPlace(s);
+  Frames(3);
+  EXPECT_GT(s->Part("spine1")->transform().Position().y, 23.5f) << "kept where the pose put it";
+  EXPECT_TRUE(s->TearedParts.empty());
 }
 
 TEST_F(StickManTest, BreakingHitScoresBoneBreakEveryTime) {

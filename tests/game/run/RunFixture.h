@@ -46,8 +46,8 @@ class RunScene : public ::testing::Test {
     engine::AppOptions o;
     o.headless = true;
     o.dataDir = dir_.string();
-    o.seed = 7;
-    o.seedGiven = true;
+    o.seed = seed_;
+    o.seedGiven = seedGiven_;
     app_ = std::make_unique<engine::App>(o);
     InstallSimulationSystems(*app_);
     scenes_ = app_->world().AddSystem(std::make_unique<engine::SceneManager>(app_->world()));
@@ -86,6 +86,14 @@ class RunScene : public ::testing::Test {
 
   engine::App* app() { return app_.get(); }
 
+  // A fresh app, as a new process of the game would make it: seeded like
+  // the command line without --seed (the same runs as the simulate command).
+  void ReopenWithDefaultSeed() {
+    TearDown();
+    seedGiven_ = false;
+    SetUp();
+  }
+
   GamePlayCTL* gp = nullptr;
 
  private:
@@ -94,6 +102,8 @@ class RunScene : public ::testing::Test {
   std::filesystem::path dir_;
   std::unique_ptr<engine::App> app_;
   engine::SceneManager* scenes_ = nullptr;
+  unsigned seed_ = 7;
+  bool seedGiven_ = true;
 };
 
 }  // namespace run_test

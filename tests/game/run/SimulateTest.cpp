@@ -33,7 +33,7 @@ TEST_F(Simulate, RequestsTheContentCannotServeAreRefusedWithTheFlagNamed) {
   SimulateRequest badMap, badCharacter, badVehicle, badPose, badForce;
   badMap.map = 99;
   badCharacter.character = 99;
-  badVehicle.vehicle = 3;
+  badVehicle.vehicle = 99;
   badPose.pose = 40;
   badForce.force = 1.5f;
   for (const Case& c : {Case{badMap, "--map"}, Case{badCharacter, "--character"},

@@ -1,0 +1,38 @@
+#include "game/vehicles/EngineAudio.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+#include "game/progress/Func.h"
+
+namespace {
+constexpr float kFullSpeed = 20;  // speed of the full pitch
+}
+
+void EngineAudio::Describe(engine::FieldTable<EngineAudio>& t) {
+  t.Field("_Pitch", &EngineAudio::_Pitch)
+      .Field("_MaxPitch", &EngineAudio::_MaxPitch)
+      .Field("_audioSource", &EngineAudio::_audioSource);
+}
+
+void EngineAudio::Awake() {
+  if (!_audioSource) _audioSource = gameObject().GetComponent<engine::AudioSource>();
+  _pitch = _Pitch;
+}
+
+void EngineAudio::SetValue(float value) {
+  _pitch = _Pitch + engine::math::Clamp01(value / kFullSpeed) * (_MaxPitch - _Pitch);
+}
+
+void EngineAudio::Play() {
+  if (_audioSource && !_audioSource->IsPlaying()) _audioSource->Play();
+}
+
+void EngineAudio::Update() {
+  if (!_audioSource || (Func::_instance && Func::_instance->Sound() == -1)) return;
+  const float want = world().time().TimeScale() * _pitch;
+  if (_audioSource->Pitch() != want) _audioSource->SetPitch(want);
+}
+
+TW_REGISTER_COMPONENT(EngineAudio)

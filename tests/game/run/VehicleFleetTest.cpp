@@ -1,0 +1,102 @@
+// Every vehicle of the catalog as the player gets it: its template, every pose
+// of its pose list fitting it (a grip, no body part inside the vehicle), and a
+// full-force run on the first map that breaks it on the wall and throws the
+// figure off.
+#include <set>
+#include <string>
+
+#include "engine/ui/UIButton.h"
+#include "game/menus/VehiclePicker.h"
+#include "game/ragdoll/PosePlayer.h"
+#include "game/run/PoseFit.h"
+#include "game/vehicles/Vehicle.h"
+#include "tests/game/run/RunFixture.h"
+
+namespace run_test {
+namespace {
+
+// World x of the first map's wall face (the wall is 1.2 m thick, centred on 24).
+constexpr float kWallFace = 23.3f;
+
+class VehicleFleet : public RunScene {
+ protected:
+  // Vehicle IDs of the catalog, without "None".
+  std::vector<int> CatalogIds() {
+    std::vector<int> ids;
+    for (int id = 1; Func::_instance && Func::_instance->NodeVehicleShop(id); ++id) ids.push_back(id);
+    return ids;
+  }
+};
+
+TEST_F(VehicleFleet, EveryCatalogVehicleHasOneTemplate) {
+  OpenRun();
+  const std::vector<int> ids = CatalogIds();
+  ASSERT_EQ(ids.size(), 19u);
+  std::multiset<int> templates;
+  for (Vehicle* t : gp->_ListVehicle) {
+    ASSERT_NE(t, nullptr);
+    templates.insert(t->ID);
+  }
+  for (int id : ids) EXPECT_EQ(templates.count(id), 1u) << "vehicle " << id;
+  EXPECT_EQ(templates.size(), ids.size());
+}
+
+TEST_F(VehicleFleet, EveryPoseFitsItsVehicle) {
+  for (int id = 1; id <= 19; ++id) {
+    SimulateRequest request;
+    request.vehicle = id;
+    for (request.pose = 0;; ++request.pose) {
+      std::string error;
+      GamePlayCTL* run = PrepareRun(*app(), request, error);
+      if (!run) {
+        EXPECT_GT(request.pose, 0) << "vehicle " << id << ": " << error;
+        break;
+      }
+      StickMan* figure = run->StickManCurrent_.Get();
+      Vehicle* vehicle = run->CurrentVehicle_.Get();
+      ASSERT_TRUE(figure && vehicle) << id;
+      const PoseFit fit = CheckPoseFit(*figure, *vehicle);
+      EXPECT_TRUE(fit.Good()) << "vehicle " << id << " pose " << request.pose << ": " << PoseFitJson(fit).dump();
+    }
+  }
+}
+
+TEST_F(VehicleFleet, FullForceBreaksEveryVehicleOnTheWallAndThrowsTheFigureOff) {
+  for (int id = 1; id <= 19; ++id) {
+    SimulateRequest request;
+    request.vehicle = id;
+    request.force = 1;
+    request.maxSeconds = 30;
+    std::string error;
+    ReopenWithDefaultSeed();  // each run as `simulate --vehicle ID --force 1` plays it
+    auto result = RunSimulation(*app(), request, error);
+    ASSERT_TRUE(result) << id << ": " << error;
+    EXPECT_GE(result->grips, 1) << "vehicle " << id;
+    EXPECT_GE(result->vehicleBreaks, 1) << "vehicle " << id;
+    EXPECT_GE(result->vehicleReach, kWallFace) << "vehicle " << id << " never reached the wall";
+    EXPECT_GT(result->scores.at(ScoreEnum::VehicleBreak), 0) << "vehicle " << id;
+    // Thrown off: at some point at least a metre farther from the vehicle's
+    // main body than where it rode.
+    EXPECT_GE(result->separation, 1.f) << "vehicle " << id;
+  }
+}
+
+TEST_F(VehicleFleet, ThePanelChoosesAVehicleWithItsFirstPose) {
+  OpenRun();
+  gp->ShowPnlVehicle();
+  Frame();
+  auto* picker = gp->PnlVehicle_.Get() ? gp->PnlVehicle_->GetComponent<VehiclePicker>() : nullptr;
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->ButtonCount(), 20);
+  engine::GameObject* moto = gp->PnlVehicle_->Find("Vehicle Moto");
+  ASSERT_NE(moto, nullptr);
+  moto->GetComponent<engine::ui::UIButton>()->onClick.Emit();
+  EXPECT_EQ(gp->GetIdVehicle(), 14);
+  ASSERT_NE(gp->CurrentVehicle_.Get(), nullptr);
+  EXPECT_EQ(gp->CurrentVehicle_->ID, 14);
+  EXPECT_EQ(Stick()->PosePlayer_->Current(), "1_Ride_Moto");
+  EXPECT_FALSE(gp->PnlVehicle_->ActiveSelf()) << "choosing closes the panel";
+}
+
+}  // namespace
+}  // namespace run_test
