@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -20,6 +21,7 @@
 #include "game/run/GamePlayCTL.h"
 #include "game/run/PoseFit.h"
 #include "game/run/RunSystems.h"
+#include "game/run/ScratchDataDir.h"
 #include "game/run/SimulateRun.h"
 #include "game/vehicles/Vehicle.h"
 
@@ -57,10 +59,8 @@ int RunPoseCheck(const CommandArgs& args) {
 
   engine::AppOptions options = args.options;
   options.headless = true;
-  if (options.dataDir.empty()) {
-    std::error_code ec;
-    options.dataDir = (std::filesystem::temp_directory_path(ec) / "tumblewreck-pose-check").string();
-  }
+  std::optional<ScratchDataDir> scratch;
+  if (options.dataDir.empty()) options.dataDir = scratch.emplace("pose-check").Path();
   engine::Log::SetQuiet(true);
   engine::App app(options);
   if (shots.empty()) {

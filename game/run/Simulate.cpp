@@ -1,16 +1,13 @@
 // The simulate command: one run played out headless, printed as JSON.
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "game/core/CommandLine.h"
+#include "game/run/ScratchDataDir.h"
 #include "game/run/SimulateRun.h"
 
 namespace {
@@ -27,29 +24,6 @@ int Fail(const std::string& message) {
   std::fprintf(stderr, "tumblewreck simulate: %s\n", message.c_str());
   return 2;
 }
-
-// A private data folder for a run without --data-dir, so that a simulation
-// never changes the player's own progress (it selects the character). One
-// per process, removed when the run is over.
-class ScratchDataDir {
- public:
-  ScratchDataDir() {
-    std::error_code ec;
-    dir_ = std::filesystem::temp_directory_path(ec) / ("tumblewreck-simulate-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_, ec);
-    std::filesystem::create_directories(dir_, ec);
-  }
-  ~ScratchDataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  ScratchDataDir(const ScratchDataDir&) = delete;
-  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
-  std::string Path() const { return dir_.string(); }
-
- private:
-  std::filesystem::path dir_;
-};
 
 int RunSimulate(const CommandArgs& args) {
   SimulateRequest request;
