@@ -1,6 +1,7 @@
 #pragma once
 // The executable's commands and flags. With no command the game starts; other
 // commands (check-content, simulate, ...) register themselves here.
+#include <charconv>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +34,13 @@ struct CommandInfo {
 // Adds a command (at static-initialisation time or before RunCommandLine).
 bool RegisterCommand(CommandInfo info);
 const std::vector<CommandInfo>& Commands();
+
+// A command's flag value as a number: the whole text must parse.
+template <typename T>
+bool ParseFlagValue(const std::string& text, T& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc() && p == text.data() + text.size();
+}
 
 // Parses argv; unknown flags and bad numbers fill `error`.
 CommandArgs ParseCommandLine(int argc, char** argv);

@@ -230,22 +230,20 @@ void StickMan::GripAll(const std::vector<engine::Transform*>& points, bool feet,
     if (!point) continue;
     StickManPart* owner = point->gameObject().GetComponentInParent<StickManPart>();
     if (!owner) continue;
-    {
-      Vehicle* vehicle = nullptr;
-      engine::RigidBody* body = GripTarget(point->Position(), &vehicle);
-      if (!body) continue;
-      auto* joint = owner->gameObject().AddComponent<engine::FixedJoint>();
-      joint->SetAnchor(owner->transform().InverseTransformPoint(point->Position()));
-      joint->connectedBody = body;
-      joint->SetEnablePreprocessing(false);
-      const float limit = !feet && vehicle && vehicle->ID == kSturdyVehicleId ? kSturdyGripBreak : kGripBreak;
-      joint->SetBreakForce(limit);
-      joint->SetBreakTorque(limit);
-      out.push_back(joint);
-      if (!feet) {
-        IsHolderVehicle_ = true;
-        madeGrip_ = true;
-      }
+    Vehicle* vehicle = nullptr;
+    engine::RigidBody* body = GripTarget(point->Position(), &vehicle);
+    if (!body) continue;
+    auto* joint = owner->gameObject().AddComponent<engine::FixedJoint>();
+    joint->SetAnchor(owner->transform().InverseTransformPoint(point->Position()));
+    joint->connectedBody = body;
+    joint->SetEnablePreprocessing(false);
+    const float limit = !feet && vehicle && vehicle->ID == kSturdyVehicleId ? kSturdyGripBreak : kGripBreak;
+    joint->SetBreakForce(limit);
+    joint->SetBreakTorque(limit);
+    out.push_back(joint);
+    if (!feet) {
+      IsHolderVehicle_ = true;
+      madeGrip_ = true;
     }
   }
 }

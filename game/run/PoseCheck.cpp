@@ -5,7 +5,6 @@
 // --shots it also draws each set-up, and with --launch a frame that many
 // game seconds after a launch, into PNG files. A tool for making vehicles
 // and poses; the content tests use the same checks.
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -14,7 +13,6 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "engine/render/Platform.h"
 #include "engine/render/Renderer.h"
 #include "game/core/CommandLine.h"
 #include "game/progress/Func.h"
@@ -27,12 +25,6 @@
 
 namespace {
 
-template <typename T>
-bool ParseValue(const std::string& text, T& out) {
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return !text.empty() && ec == std::errc() && p == text.data() + text.size();
-}
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "tumblewreck pose-check: %s\n", message.c_str());
   return 2;
@@ -42,12 +34,12 @@ int RunPoseCheck(const CommandArgs& args) {
   int only = -1;
   double launchAt = -1;
   float force = 1;
-  if (auto it = args.values.find("vehicle"); it != args.values.end() && !ParseValue(it->second, only))
+  if (auto it = args.values.find("vehicle"); it != args.values.end() && !ParseFlagValue(it->second, only))
     return Fail("--vehicle needs a vehicle ID, got '" + it->second + "'");
-  if (auto it = args.values.find("launch"); it != args.values.end() && (!ParseValue(it->second, launchAt) || launchAt < 0))
+  if (auto it = args.values.find("launch"); it != args.values.end() && (!ParseFlagValue(it->second, launchAt) || launchAt < 0))
     return Fail("--launch needs a number of seconds, got '" + it->second + "'");
   if (auto it = args.values.find("force");
-      it != args.values.end() && (!ParseValue(it->second, force) || !(force >= 0 && force <= 1)))
+      it != args.values.end() && (!ParseFlagValue(it->second, force) || !(force >= 0 && force <= 1)))
     return Fail("--force needs a number from 0 to 1, got '" + it->second + "'");
   std::string shots;
   if (auto it = args.values.find("shots"); it != args.values.end()) {
@@ -89,11 +81,10 @@ int RunPoseCheck(const CommandArgs& args) {
       Vehicle* vehicle = gp->CurrentVehicle_.Get();
       const PoseFit fit = stick && vehicle ? CheckPoseFit(*stick, *vehicle) : PoseFit{};
       if (!fit.Good()) ++problems;
-      std::string shot;
       if (!shots.empty()) {
-        shot = engine::Cat(shots, "/v", id, "_p", pose, ".png");
         app.Step(1.f / 60.f);
-        if (engine::Renderer* r = engine::Renderer::Current()) r->Screenshot(shot);
+        if (engine::Renderer* r = engine::Renderer::Current())
+          r->Screenshot(engine::Cat(shots, "/v", id, "_p", pose, ".png"));
       }
       engine::Json line = PoseFitJson(fit);
       line["vehicle"] = id;
@@ -107,7 +98,7 @@ int RunPoseCheck(const CommandArgs& args) {
           if (engine::Renderer* r = engine::Renderer::Current())
             r->Screenshot(engine::Cat(shots, "/v", id, "_p", pose, "_launch.png"));
         });
-        line["run"] = engine::Json::parse(SimulateResultJson(result));
+        line["run"] = SimulateResultObject(result);
       }
       std::printf("%s\n", line.dump().c_str());
       std::fflush(stdout);

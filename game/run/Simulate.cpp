@@ -1,5 +1,4 @@
 // The simulate command: one run played out headless, printed as JSON.
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,14 +10,6 @@
 #include "game/run/SimulateRun.h"
 
 namespace {
-
-template <typename T>
-bool ParseValue(const std::string& text, T& out) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  auto [p, ec] = std::from_chars(b, e, out);
-  return !text.empty() && ec == std::errc() && p == e;
-}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "tumblewreck simulate: %s\n", message.c_str());
@@ -34,13 +25,13 @@ int RunSimulate(const CommandArgs& args) {
   for (IntFlag f : {IntFlag{"map", &request.map}, IntFlag{"vehicle", &request.vehicle},
                     IntFlag{"character", &request.character}, IntFlag{"pose", &request.pose}}) {
     auto it = args.values.find(f.name);
-    if (it != args.values.end() && !ParseValue(it->second, *f.out))
+    if (it != args.values.end() && !ParseFlagValue(it->second, *f.out))
       return Fail(std::string("--") + f.name + " needs a whole number, got '" + it->second + "'");
   }
-  if (auto it = args.values.find("force"); it != args.values.end() && !ParseValue(it->second, request.force))
+  if (auto it = args.values.find("force"); it != args.values.end() && !ParseFlagValue(it->second, request.force))
     return Fail("--force needs a number from 0 to 1, got '" + it->second + "'");
   if (auto it = args.values.find("max-seconds");
-      it != args.values.end() && !ParseValue(it->second, request.maxSeconds))
+      it != args.values.end() && !ParseFlagValue(it->second, request.maxSeconds))
     return Fail("--max-seconds needs a number of seconds, got '" + it->second + "'");
   if (std::string bad = CheckSimulateRequest(request); !bad.empty()) return Fail(bad);
 

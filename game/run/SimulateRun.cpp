@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Input.h"
@@ -47,11 +48,11 @@ float Separation(GamePlayCTL& gp) {
   return body ? (spine->transform().Position() - body->Position()).Length() : 0.f;
 }
 
-// Rightmost point of the vehicle's colliders (world x).
-float Reach(Vehicle& vehicle) {
+// Rightmost point of these colliders (world x); destroyed ones are skipped.
+float Reach(const std::vector<engine::Ref<engine::Collider>>& colliders) {
   float reach = -std::numeric_limits<float>::infinity();
-  for (engine::Collider* c : vehicle.gameObject().GetComponentsInChildren<engine::Collider>())
-    reach = std::max(reach, c->GetBounds().Max().x);
+  for (const auto& c : colliders)
+    if (c) reach = std::max(reach, c->GetBounds().Max().x);
   return reach;
 }
 
@@ -164,6 +165,9 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
   SimulateResult result;
   result.grips = launchGrips;
   const float seated = Separation(*gp);  // the rider's own distance from the main body
+  std::vector<engine::Ref<engine::Collider>> vehicleColliders;
+  if (Vehicle* v = gp->CurrentVehicle_.Get())
+    for (engine::Collider* c : v->gameObject().GetComponentsInChildren<engine::Collider>()) vehicleColliders.emplace_back(c);
   // Slow motion stretches game time over more frames; the frame cap only
   // guards against a time scale stuck at 0.
   const long long maxFrames = static_cast<long long>(request.maxSeconds * 60 * 20) + 600;
@@ -172,7 +176,7 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
     const double elapsed = world.time().GameTime() - launch;
     if (onFrame) onFrame(elapsed);
     result.separation = std::max(result.separation, Separation(*gp) - seated);
-    if (Vehicle* v = gp->CurrentVehicle_.Get()) result.vehicleReach = std::max(result.vehicleReach, Reach(*v));
+    if (!vehicleColliders.empty()) result.vehicleReach = std::max(result.vehicleReach, Reach(vehicleColliders));
     if (gp->IsComplete_) {
       result.ended = true;
       result.endTime = elapsed;
@@ -197,7 +201,7 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
   return result;
 }
 
-std::string SimulateResultJson(const SimulateResult& r) {
+engine::Json SimulateResultObject(const SimulateResult& r) {
   engine::Json scores = engine::Json::object();
   for (ScoreEnum kind : kAllScoreKinds) {
     auto it = r.scores.find(kind);
@@ -218,5 +222,7 @@ std::string SimulateResultJson(const SimulateResult& r) {
   j["holding"] = r.holding;
   j["separation"] = std::round(static_cast<double>(r.separation) * 100) / 100;
   j["vehicle_reach"] = std::round(static_cast<double>(r.vehicleReach) * 100) / 100;
-  return j.dump();
+  return j;
 }
+
+std::string SimulateResultJson(const SimulateResult& r) { return SimulateResultObject(r).dump(); }

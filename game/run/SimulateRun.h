@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/core/Resources.h"
 #include "game/core/GameTypes.h"
 
 struct SimulateRequest {
@@ -66,7 +67,8 @@ GamePlayCTL* PrepareRun(engine::App& app, const SimulateRequest& request, std::s
 SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest& request,
                        const std::function<void(double)>& onFrame = {});
 
-// The result as one JSON object (keys: ended, end_time, score, scores,
-// air_time, flips, bone_breaks, torn_parts, vehicle_breaks, grips,
-// left_vehicle, holding, separation, vehicle_reach).
+// The result as one JSON object, as text and as a value (keys: ended,
+// end_time, score, scores, air_time, flips, bone_breaks, torn_parts,
+// vehicle_breaks, grips, left_vehicle, holding, separation, vehicle_reach).
 std::string SimulateResultJson(const SimulateResult& result);
+engine::Json SimulateResultObject(const SimulateResult& result);
