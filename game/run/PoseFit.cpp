@@ -11,6 +11,7 @@
 #include "engine/physics/RigidBody.h"
 #include "game/ragdoll/StickMan.h"
 #include "game/ragdoll/StickManPart.h"
+#include "game/vehicles/VehicalWheel.h"
 #include "game/vehicles/Vehicle.h"
 
 namespace {
@@ -57,6 +58,10 @@ std::vector<Probe> ProbesOf(const engine::Collider& c) {
 
 }  // namespace
 
+int PoseFit::OnDrivenWheels() const {
+  return static_cast<int>(std::count_if(grips.begin(), grips.end(), [](const Grip& g) { return g.reached && g.drivenWheel; }));
+}
+
 int PoseFit::Reached(bool feet) const {
   return static_cast<int>(std::count_if(grips.begin(), grips.end(), [feet](const Grip& g) { return g.feet == feet && g.reached; }));
 }
@@ -71,8 +76,12 @@ PoseFit CheckPoseFit(StickMan& figure, Vehicle& vehicle) {
       Vehicle* owner = nullptr;
       engine::RigidBody* body = StickMan::GripTarget(p->Position(), &owner);
       const bool reached = body && owner == &vehicle;
-      fit.grips.push_back({p->gameObject().Name(), feet, reached, p->Position().x, p->Position().y});
-      if (reached && (!feet || vehicle.IsUseHolderFoot_))
+      // Feet hold only on vehicles that fix them; a wheel under a loose foot is fine.
+      const bool holds = reached && (!feet || vehicle.IsUseHolderFoot_);
+      const auto* wheel = reached ? body->gameObject().GetComponent<VehicalWheel>() : nullptr;
+      fit.grips.push_back({p->gameObject().Name(), feet, reached, reached ? body->gameObject().Name() : std::string(),
+                           holds && wheel && wheel->_Torque > 0, p->Position().x, p->Position().y});
+      if (holds)
         if (auto* part = p->gameObject().GetComponentInParent<StickManPart>()) gripped[part].insert(body);
     }
   };
@@ -103,7 +112,10 @@ engine::Json PoseFitJson(const PoseFit& fit) {
   engine::Json j = engine::Json::object();
   engine::Json grips = engine::Json::object();
   for (const auto& g : fit.grips)
-    grips[g.point] = {{"reached", g.reached}, {"at", {std::round(g.x * 100) / 100, std::round(g.y * 100) / 100}}};
+    grips[g.point] = {{"reached", g.reached},
+                      {"body", g.body},
+                      {"driven_wheel", g.drivenWheel},
+                      {"at", {std::round(g.x * 100) / 100, std::round(g.y * 100) / 100}}};
   engine::Json overlaps = engine::Json::array();
   for (const auto& o : fit.overlaps) overlaps.push_back(o.part + " in " + o.collider);
   j["grips"] = grips;

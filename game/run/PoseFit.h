@@ -18,6 +18,8 @@ struct PoseFit {
     std::string point;  // grip point's object name
     bool feet = false;
     bool reached = false;
+    std::string body;     // object of the vehicle body it would hold ("" when none)
+    bool drivenWheel = false;  // that body is a motor-driven wheel
     float x = 0, y = 0;  // world position of the point
   };
   struct Overlap {
@@ -31,9 +33,12 @@ struct PoseFit {
   // the few parts at that point and tears them off at once.
   std::vector<std::string> pushed;
   int Reached(bool feet) const;
-  // Something holds (a hand or the seat), no part is inside the vehicle and
-  // the arrow pushes nothing.
-  bool Good() const { return Reached(false) > 0 && overlaps.empty() && pushed.empty(); }
+  // Grips that would hold a motor-driven wheel: the wheel's spin drags the
+  // gripping part round with it and throws the rider off at the launch.
+  int OnDrivenWheels() const;
+  // Something holds (a hand or the seat), nothing holds a driven wheel, no
+  // part is inside the vehicle and the arrow pushes nothing.
+  bool Good() const { return Reached(false) > 0 && OnDrivenWheels() == 0 && overlaps.empty() && pushed.empty(); }
 };
 
 PoseFit CheckPoseFit(StickMan& figure, Vehicle& vehicle);
