@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kColumns = 5;
 constexpr float kCellWidth = 170, kCellHeight = 75, kTop = 130;
+// Names longer than this get a smaller font so they stay inside the button.
+constexpr std::size_t kLongName = 11;
 
 engine::Json ButtonNode(const std::string& label, float x, float y) {
   return {{"name", "Vehicle " + label},
@@ -28,7 +30,7 @@ engine::Json ButtonNode(const std::string& label, float x, float y) {
              {"components",
               {{{"type", "UILabel"},
                 {"text", label},
-                {"fontSize", 21},
+                {"fontSize", label.size() > kLongName ? 18 : 21},
                 {"color", "#ffffff"},
                 {"outlineWidth", 2},
                 {"outlineColor", "#1b1b1b"}}}}}}}};
