@@ -87,7 +87,10 @@ constexpr float kGripRadius = 0.15f;
 constexpr int kSturdyVehicleId = 18;     // grips to this vehicle hold more
 constexpr float kGripBreak = 3000, kSturdyGripBreak = 4500;  // N and N·m
 constexpr float kSlowScale = 0.2f;
-const engine::Vec3 kEjectForce{10000, 50000, 0};  // N, for one step
+// The eject jump, a force on "spine1" for one step. Pulling the 3 kg spine
+// with (10000, 50000) tore it off the 18.5 kg figure and flung it out of the
+// map; a tenth of it lifts the figure a few metres without tearing it.
+const engine::Vec3 kEjectForce{1000, 5000, 0};  // N
 
 }  // namespace
 

@@ -2,12 +2,16 @@
 // of its pose list fitting it (a grip, no body part inside the vehicle), and a
 // full-force run on the first map that breaks it on the wall and throws the
 // figure off.
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
 #include "engine/ui/UIButton.h"
 #include "game/menus/VehiclePicker.h"
 #include "game/ragdoll/PosePlayer.h"
+#include "game/ragdoll/StickMan.h"
+#include "game/ragdoll/StickManPart.h"
 #include "game/run/PoseFit.h"
 #include "game/vehicles/Vehicle.h"
 #include "tests/game/run/RunFixture.h"
@@ -78,6 +82,49 @@ TEST_F(VehicleFleet, FullForceBreaksEveryVehicleOnTheWallAndThrowsTheFigureOff) 
     // Thrown off: at some point at least a metre farther from the vehicle's
     // main body than where it rode.
     EXPECT_GE(result->separation, 1.f) << "vehicle " << id;
+  }
+}
+
+TEST_F(VehicleFleet, EjectLetsGoAndJumpsOffWhole) {
+  // Riders with fixed feet and without, on a light and a heavy vehicle.
+  for (int id : {2, 14, 17}) {
+    SimulateRequest request;
+    request.vehicle = id;
+    request.force = 0.5f;
+    request.maxSeconds = 30;
+    std::string error;
+    ReopenWithDefaultSeed();
+    GamePlayCTL* run = PrepareRun(*app(), request, error);
+    ASSERT_NE(run, nullptr) << id << ": " << error;
+    StickMan* figure = run->StickManCurrent_.Get();
+    ASSERT_NE(figure, nullptr);
+    constexpr double kEjectAt = 0.5, kWatch = 0.6;  // before the vehicle reaches the wall
+    bool ejected = false, buttonHidden = false, stillHolding = true;
+    float ejectY = 0, topY = -1e9f, farthest = 0;
+    std::vector<std::string> tornSoon;
+    SimulateResult result = PlayRun(*app(), *run, request, [&](double t) {
+      StickManPart* spine = figure->Part("spine1");
+      if (!spine) return;
+      const engine::Vec3 at = spine->transform().Position();
+      farthest = std::max(farthest, std::abs(at.x));
+      if (!ejected && t >= kEjectAt) {
+        ejected = true;
+        ejectY = at.y;
+        run->Eject();
+        buttonHidden = !run->ButtonEject_->ActiveSelf();
+        stillHolding = figure->CheckHolder_();
+      } else if (ejected && t <= kEjectAt + kWatch) {
+        topY = std::max(topY, at.y);
+        tornSoon = figure->TearedParts;
+      }
+    });
+    ASSERT_TRUE(ejected) << id;
+    EXPECT_FALSE(stillHolding) << "vehicle " << id;
+    EXPECT_TRUE(buttonHidden) << "vehicle " << id;
+    EXPECT_GE(topY - ejectY, 0.5f) << "vehicle " << id << ": the figure should jump";
+    EXPECT_TRUE(tornSoon.empty()) << "vehicle " << id << ": the eject tore " << tornSoon.front();
+    EXPECT_LT(farthest, 75.f) << "vehicle " << id << ": the figure left the map";
+    EXPECT_TRUE(result.ended) << "vehicle " << id;
   }
 }
 
