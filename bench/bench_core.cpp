@@ -14,7 +14,9 @@ struct BenchPart : Component {
   int hits = 0;
   BenchPart* parentPart = nullptr;
   static void Describe(FieldTable<BenchPart>& t) {
-    t.Field("mass", &BenchPart::mass).Field("hits", &BenchPart::hits).Field("parentPart", &BenchPart::parentPart);
+    t.Field("mass", &BenchPart::mass)
+        .Field("hits", &BenchPart::hits)
+        .Field("parentPart", &BenchPart::parentPart);
   }
 };
 TW_REGISTER_COMPONENT(BenchPart)

@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
   fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-  xvfb xdotool imagemagick
+  xvfb xdotool imagemagick clang-format
 )
 
 missing=()

@@ -1,10 +1,10 @@
 // Test entry point: quiet info lines, a private data folder per test run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"

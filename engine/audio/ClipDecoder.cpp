@@ -36,8 +36,8 @@ std::optional<AudioClip> DecodeWav(const std::string& path, std::string* error) 
   }
   const int outChannels = wavFormat.channels <= 2 ? wavFormat.channels : 1;
   SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS,
-                                      static_cast<Uint8>(outChannels), wavFormat.freq);
+  const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                                      AUDIO_F32SYS, static_cast<Uint8>(outChannels), wavFormat.freq);
   if (built < 0) {
     *error = SDL_GetError();
     SDL_FreeWAV(buffer);

@@ -10,9 +10,7 @@ namespace engine {
 
 Component::Component() : token_(std::make_shared<LifeToken>()) {}
 
-Component::~Component() {
-  token_->alive = false;
-}
+Component::~Component() { token_->alive = false; }
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 World& Component::world() const { return gameObject_->world(); }

@@ -39,8 +39,7 @@ class FieldTable {
 
   // A data member of C (or of one of its bases).
   template <typename M, typename B>
-    requires std::is_base_of_v<B, C>
-  FieldTable& Field(const char* name, M B::*member) {
+  requires std::is_base_of_v<B, C> FieldTable& Field(const char* name, M B::*member) {
     FieldInfo f;
     f.name = name;
     f.read = [member](void* obj, const Json& v, LoadContext& ctx, const std::string& where) {
@@ -56,8 +55,8 @@ class FieldTable {
 
   // A property through a getter and a setter of C (or a base).
   template <typename V, typename B, typename S>
-    requires std::is_base_of_v<B, C>
-  FieldTable& Property(const char* name, V (B::*get)() const, void (S::*set)(V)) {
+  requires std::is_base_of_v<B, C> FieldTable& Property(const char* name, V (B::*get)() const,
+                                                        void (S::*set)(V)) {
     using Value = std::remove_cvref_t<V>;
     FieldInfo f;
     f.name = name;
@@ -96,7 +95,9 @@ struct ComponentType {
 };
 
 template <typename C>
-concept Describable = requires(FieldTable<C>& t) { C::Describe(t); };
+concept Describable = requires(FieldTable<C>& t) {
+  C::Describe(t);
+};
 
 class ComponentRegistry {
  public:
@@ -128,10 +129,10 @@ class ComponentRegistry {
 // Registers a component type under its C++ name at program start. The
 // libraries are linked whole, so registration in any .cpp file is kept.
 #define TW_REGISTER_COMPONENT(Type) TW_REGISTER_COMPONENT_AS(Type, #Type)
-#define TW_REGISTER_COMPONENT_AS(Type, Name)                                        \
-  namespace {                                                                       \
-  [[maybe_unused]] const bool TW_REGISTRY_CAT(twRegistered, __LINE__) =             \
-      ::engine::ComponentRegistry::Instance().Register<Type>(Name);                 \
+#define TW_REGISTER_COMPONENT_AS(Type, Name)                            \
+  namespace {                                                           \
+  [[maybe_unused]] const bool TW_REGISTRY_CAT(twRegistered, __LINE__) = \
+      ::engine::ComponentRegistry::Instance().Register<Type>(Name);     \
   }
 #define TW_REGISTRY_CAT2(a, b) a##b
 #define TW_REGISTRY_CAT(a, b) TW_REGISTRY_CAT2(a, b)

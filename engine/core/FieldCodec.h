@@ -73,20 +73,21 @@ class RecordTable {
   };
   template <typename M>
   RecordTable& Field(const char* name, M R::*member) {
-    entries.push_back({name,
-                       [member](R& r, const Json& v, LoadContext& ctx, const std::string& where) {
-                         return FieldCodec<M>::Read(v, r.*member, ctx, where);
-                       },
-                       [member](R& d, const R& s, const RefMap& map) {
-                         FieldCodec<M>::Copy(d.*member, s.*member, map);
-                       }});
+    entries.push_back(
+        {name,
+         [member](R& r, const Json& v, LoadContext& ctx, const std::string& where) {
+           return FieldCodec<M>::Read(v, r.*member, ctx, where);
+         },
+         [member](R& d, const R& s, const RefMap& map) { FieldCodec<M>::Copy(d.*member, s.*member, map); }});
     return *this;
   }
   std::vector<Entry> entries;
 };
 
 template <typename R>
-concept Record = requires(RecordTable<R>& t) { R::Describe(t); };
+concept Record = requires(RecordTable<R>& t) {
+  R::Describe(t);
+};
 
 // ------------------------------------------------------------- scalar types
 
@@ -163,8 +164,8 @@ struct FieldCodec<std::string> {
 };
 
 // Reads [a, b, c, ...] of numbers into `out` (n values; the rest kept).
-bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadContext& ctx, const std::string& where,
-                const char* what);
+bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadContext& ctx,
+                const std::string& where, const char* what);
 
 template <>
 struct FieldCodec<Vec2> {
@@ -261,7 +262,7 @@ struct FieldCodec<std::array<T, N>> {
 };
 
 template <typename R>
-  requires Record<R>
+requires Record<R>
 struct FieldCodec<R> {
   static const RecordTable<R>& Table() {
     static const RecordTable<R> table = [] {
@@ -302,14 +303,11 @@ struct FieldCodec<R> {
 inline GameObject* AsObject(GameObject* o, GameObject*) { return o; }
 inline Transform* AsObject(GameObject* o, Transform*) { return &o->transform(); }
 template <typename T>
-  requires std::is_base_of_v<Component, T>
-T* AsObject(GameObject* o, T*) {
-  return o->GetComponent<T>();
-}
+requires std::is_base_of_v<Component, T> T* AsObject(GameObject* o, T*) { return o->GetComponent<T>(); }
 
 template <typename T>
-  requires(std::is_same_v<T, GameObject> || std::is_same_v<T, Transform> || std::is_base_of_v<Component, T>)
-struct FieldCodec<T*> {
+requires(std::is_same_v<T, GameObject> || std::is_same_v<T, Transform> ||
+         std::is_base_of_v<Component, T>) struct FieldCodec<T*> {
   static bool Read(const Json& v, T*& out, LoadContext& ctx, const std::string& where) {
     if (v.is_null()) {
       out = nullptr;

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <unordered_map>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"

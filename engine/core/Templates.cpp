@@ -30,7 +30,8 @@ GameObject* LoadContext::ResolveObject(const Json& value, const std::string& whe
     }
     if (value.contains("path") && value["path"].is_string()) {
       GameObject* o = t->Find(value["path"].get<std::string>());
-      if (!o) Error(where, "template '" + path + "' has no object at '" + value["path"].get<std::string>() + "'");
+      if (!o)
+        Error(where, "template '" + path + "' has no object at '" + value["path"].get<std::string>() + "'");
       return o;
     }
     return t;
@@ -41,20 +42,28 @@ GameObject* LoadContext::ResolveObject(const Json& value, const std::string& whe
 
 std::string JsonTypeName(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "an unknown value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unknown value";
   }
 }
 
-bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadContext& ctx, const std::string& where,
-                const char* what) {
+bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadContext& ctx,
+                const std::string& where, const char* what) {
   if (!v.is_array() || static_cast<int>(v.size()) < minCount || static_cast<int>(v.size()) > maxCount) {
     ctx.Error(where, std::string("expected ") + what + ", got " + JsonTypeName(v));
     return false;
@@ -160,12 +169,13 @@ void ApplyComponents(GameObject& o, const Json& list, LoadContext& ctx, const st
   }
 }
 
-GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadContext& ctx, const std::string& where,
-                      bool asTemplate);
+GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadContext& ctx,
+                      const std::string& where, bool asTemplate);
 
 void ApplyNode(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where);
 
-void BuildChildren(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where) {
+void BuildChildren(World& world, GameObject& o, const Json& node, LoadContext& ctx,
+                   const std::string& where) {
   auto it = node.find("children");
   if (it == node.end()) return;
   if (!it->is_array()) {
@@ -179,9 +189,9 @@ void BuildChildren(World& world, GameObject& o, const Json& node, LoadContext& c
       const Json& path = child["override"];
       GameObject* target = path.is_string() ? o.Find(path.get<std::string>()) : nullptr;
       if (!target) {
-        ctx.Error(where + ": override",
-                  path.is_string() ? "no object at path '" + path.get<std::string>() + "'"
-                                   : "expected a path, got " + JsonTypeName(path));
+        ctx.Error(where + ": override", path.is_string()
+                                            ? "no object at path '" + path.get<std::string>() + "'"
+                                            : "expected a path, got " + JsonTypeName(path));
         continue;
       }
       ApplyNode(world, *target, child, ctx, where + "/" + path.get<std::string>());
@@ -191,8 +201,8 @@ void BuildChildren(World& world, GameObject& o, const Json& node, LoadContext& c
   }
 }
 
-const char* const kNodeKeys[] = {"name",  "template", "override", "active", "layer", "tag",
-                                 "position", "rotation", "scale",   "components", "children"};
+const char* const kNodeKeys[] = {"name",     "template", "override", "active",     "layer",   "tag",
+                                 "position", "rotation", "scale",    "components", "children"};
 
 void CheckKeys(const Json& node, LoadContext& ctx, const std::string& where) {
   for (auto it = node.begin(); it != node.end(); ++it) {
@@ -250,8 +260,9 @@ GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadCo
   if (auto it = node.find("template"); it != node.end()) {
     GameObject* t = it->is_string() ? ctx.loadTemplate(it->get<std::string>()) : nullptr;
     if (!t) {
-      ctx.Error(where + ": template", it->is_string() ? "template '" + it->get<std::string>() + "' could not be loaded"
-                                                      : "expected a string, got " + JsonTypeName(*it));
+      ctx.Error(where + ": template", it->is_string()
+                                          ? "template '" + it->get<std::string>() + "' could not be loaded"
+                                          : "expected a string, got " + JsonTypeName(*it));
     } else {
       o = (asTemplate && !parent) ? world.InstantiateTemplate(*t) : world.Instantiate(*t, parent);
       if (o) o->SetName(name);
@@ -291,7 +302,8 @@ bool ApplyFields(Component& component, const Json& fields, LoadContext& ctx, con
     if (key == "type") continue;
     if (key == "enabled") {
       bool enabled = true;
-      if (FieldCodec<bool>::Read(it.value(), enabled, ctx, where + ": enabled")) component.SetEnabled(enabled);
+      if (FieldCodec<bool>::Read(it.value(), enabled, ctx, where + ": enabled"))
+        component.SetEnabled(enabled);
       continue;
     }
     const FieldInfo* f = type->FindField(key);
@@ -309,9 +321,8 @@ GameObject* LoadFromJson(World& world, const Json& node, const std::string& orig
   LoadContext ctx;
   ctx.origin = origin;
   GameObject* root = nullptr;
-  PrepareContext(world, ctx, [&root](std::string_view path) -> GameObject* {
-    return root ? root->Find(path) : nullptr;
-  });
+  PrepareContext(world, ctx,
+                 [&root](std::string_view path) -> GameObject* { return root ? root->Find(path) : nullptr; });
   world.BeginBuild();
   root = BuildNode(world, node, nullptr, ctx, "", true);
   RunFixups(ctx);
@@ -342,9 +353,8 @@ GameObject* Build(World& world, const Json& node, GameObject* parent, const std:
   LoadContext ctx;
   ctx.origin = origin;
   GameObject* root = nullptr;
-  PrepareContext(world, ctx, [&root](std::string_view path) -> GameObject* {
-    return root ? root->Find(path) : nullptr;
-  });
+  PrepareContext(world, ctx,
+                 [&root](std::string_view path) -> GameObject* { return root ? root->Find(path) : nullptr; });
   world.BeginBuild();
   root = BuildNode(world, node, parent, ctx, "", false);
   RunFixups(ctx);

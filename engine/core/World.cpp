@@ -246,7 +246,8 @@ GameObject* World::Clone(const GameObject& original, GameObject* parent, bool as
   std::vector<std::pair<const Component*, Component*>> pairs;
   BeginBuild();
   auto clone = [&](const GameObject& src, GameObject* dstParent, auto& self) -> GameObject* {
-    GameObject* dst = (asTemplate && !dstParent) ? CreateTemplateObject(src.name_) : CreateObject(src.name_, dstParent);
+    GameObject* dst =
+        (asTemplate && !dstParent) ? CreateTemplateObject(src.name_) : CreateObject(src.name_, dstParent);
     dst->tag_ = src.tag_;
     dst->layer_ = src.layer_;
     dst->activeSelf_ = src.activeSelf_;

@@ -68,7 +68,8 @@ class World {
   // copy's registered component fields are copied; references that point
   // inside the copied tree are remapped to the copy.
   GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
-  GameObject* Instantiate(const GameObject& original, GameObject* parent, Vec3 worldPosition, Quat worldRotation);
+  GameObject* Instantiate(const GameObject& original, GameObject* parent, Vec3 worldPosition,
+                          Quat worldRotation);
   // Copies a tree as a new hidden template root (templates built on templates).
   GameObject* InstantiateTemplate(const GameObject& original);
   template <typename T>
@@ -154,7 +155,7 @@ class World {
   void Register(Component& c);
   void Unregister(Component& c);
   void Reparent(GameObject& object, GameObject* newParent);
-  void ActivateTree(GameObject& object);   // object became active in hierarchy
+  void ActivateTree(GameObject& object);  // object became active in hierarchy
   void DeactivateTree(GameObject& object);
   void MarkDestroyed(GameObject& object);
   void FreeObject(GameObject& object);
@@ -168,7 +169,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::unordered_map<std::string, GameObject*> templateCache_;
-  std::vector<Component*> components_;   // update order; null slots are compacted
+  std::vector<Component*> components_;  // update order; null slots are compacted
   std::vector<Component*> pendingStart_;
   std::vector<GameObject*> destroyQueue_;  // never holds an object and its ancestor
   std::vector<Component*> componentDestroyQueue_;

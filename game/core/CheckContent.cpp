@@ -48,7 +48,8 @@ int CheckContent(engine::World& world) {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       if (!it->is_regular_file() || it->path().extension() != ".json") continue;
       ++files;
-      if (auto text = resources::ReadFile(it->path().string())) resources::ParseJson(*text, it->path().string());
+      if (auto text = resources::ReadFile(it->path().string()))
+        resources::ParseJson(*text, it->path().string());
     }
   }
   // Every template folder loads as templates.

@@ -112,10 +112,12 @@ CommandArgs ParseCommandLine(int argc, char** argv) {
       else
         (f == "--width" ? a.options.width : a.options.height) = n;
     } else if (cmd && f.rfind("--", 0) == 0 &&
-               std::find(cmd->valueFlags.begin(), cmd->valueFlags.end(), f.substr(2)) != cmd->valueFlags.end()) {
+               std::find(cmd->valueFlags.begin(), cmd->valueFlags.end(), f.substr(2)) !=
+                   cmd->valueFlags.end()) {
       if (needValue(f, v)) a.values[f.substr(2)] = v;
     } else if (cmd && f.rfind("--", 0) == 0 &&
-               std::find(cmd->switchFlags.begin(), cmd->switchFlags.end(), f.substr(2)) != cmd->switchFlags.end()) {
+               std::find(cmd->switchFlags.begin(), cmd->switchFlags.end(), f.substr(2)) !=
+                   cmd->switchFlags.end()) {
       a.switches.push_back(f.substr(2));
     } else if (!cmd && f.rfind("--", 0) == 0 && FindCommand("")) {
       // Flags of the game itself (the command with the empty name).
@@ -123,7 +125,8 @@ CommandArgs ParseCommandLine(int argc, char** argv) {
       std::string name = f.substr(2);
       if (std::find(game->valueFlags.begin(), game->valueFlags.end(), name) != game->valueFlags.end()) {
         if (needValue(f, v)) a.values[name] = v;
-      } else if (std::find(game->switchFlags.begin(), game->switchFlags.end(), name) != game->switchFlags.end()) {
+      } else if (std::find(game->switchFlags.begin(), game->switchFlags.end(), name) !=
+                 game->switchFlags.end()) {
         a.switches.push_back(name);
       } else {
         a.error = "unknown flag '" + f + "'";

@@ -49,7 +49,7 @@ std::string HelpText();
 int RunCommandLine(int argc, char** argv);
 
 // Registers a command at program start (libraries are linked whole).
-#define TW_REGISTER_COMMAND(var, ...) \
-  namespace {                         \
+#define TW_REGISTER_COMMAND(var, ...)                             \
+  namespace {                                                     \
   [[maybe_unused]] const bool var = RegisterCommand(__VA_ARGS__); \
   }

@@ -111,5 +111,4 @@ void GroundCheck::SetupLinks() {
   _links.push_back(link);
 }
 
-
 TW_REGISTER_COMPONENT(GroundCheck)

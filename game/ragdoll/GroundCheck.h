@@ -33,9 +33,9 @@ class GroundCheck : public engine::Component {
     bool IsBroken() const;
   };
 
-  bool TouchGround_ = false;                 // in contact with a Ground object
-  engine::Ref<GroundCheck> _collider;        // tracked body last touched while not grounded
-  std::vector<int> CheckedIds_;              // visited marks of the last search (reused)
+  bool TouchGround_ = false;                    // in contact with a Ground object
+  engine::Ref<GroundCheck> _collider;           // tracked body last touched while not grounded
+  std::vector<int> CheckedIds_;                 // visited marks of the last search (reused)
   std::vector<std::shared_ptr<GdLink>> _links;  // links in which this body is parent or child
 
   ~GroundCheck() override;

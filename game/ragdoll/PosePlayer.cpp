@@ -32,7 +32,8 @@ const engine::Json* Library(const std::string& path) {
         }
         for (auto it = part->begin(); it != part->end(); ++it) {
           if (doc->contains(it.key())) {
-            engine::Log::Error("PosePlayer: pose '" + it.key() + "' in '" + file + "' is defined twice; kept the first");
+            engine::Log::Error("PosePlayer: pose '" + it.key() + "' in '" + file +
+                               "' is defined twice; kept the first");
             continue;
           }
           (*doc)[it.key()] = std::move(it.value());
@@ -101,7 +102,8 @@ bool PosePlayer::Collect(const std::string& name, std::map<std::string, PartPose
           pose.position = {(*pos)[0].get<float>(), (*pos)[1].get<float>(), 0};
         }
       } else {
-        engine::Log::Warning("PosePlayer: pose '" + name + "' part '" + p.key() + "' is not a number or object");
+        engine::Log::Warning("PosePlayer: pose '" + name + "' part '" + p.key() +
+                             "' is not a number or object");
         continue;
       }
       out[p.key()] = pose;

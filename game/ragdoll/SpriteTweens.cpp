@@ -15,7 +15,8 @@ void SpriteTweenColor::SetEndToCurrentValue() {
   if (auto* s = gameObject().GetComponent<engine::SpriteRenderer>()) to = s->color;
 }
 void SpriteTweenColor::OnSample(float k, bool) {
-  if (auto* s = gameObject().GetComponent<engine::SpriteRenderer>()) s->color = engine::Color::Lerp(from, to, k);
+  if (auto* s = gameObject().GetComponent<engine::SpriteRenderer>())
+    s->color = engine::Color::Lerp(from, to, k);
 }
 
 void SpriteTweenAlpha::Describe(engine::FieldTable<SpriteTweenAlpha>& t) {

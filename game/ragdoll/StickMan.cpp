@@ -25,8 +25,8 @@
 namespace {
 
 // Every figure has these parts; the muscle modes address them by name.
-constexpr const char* kRequiredParts[] = {"spine1", "spine2", "spine3", "head",  "armLU", "armLL", "armRU", "armRL",
-                                          "legLU",  "legLL",  "legRU",  "legRL", "footL", "footR"};
+constexpr const char* kRequiredParts[] = {"spine1", "spine2", "spine3", "head",  "armLU", "armLL", "armRU",
+                                          "armRL",  "legLU",  "legLL",  "legRU", "legRL", "footL", "footR"};
 
 // The vehicle part a collider belongs to: on the collider's own object or on
 // its parent (colliders often sit on child objects of a part's body).
@@ -48,10 +48,10 @@ struct FlySprings {
   engine::JointSpring a, b;
 };
 const FlySprings kFly[] = {
-    {"armLU", {35, 2, 90}, {35, 2, -30}},  {"armLL", {35, 2, 60}, {35, 2, 0}},
-    {"armRU", {35, 2, -30}, {35, 2, 90}},  {"armRL", {35, 2, 0}, {35, 2, 60}},
-    {"legLU", {45, 3, -25}, {45, 3, 75}},  {"legLL", {45, 3, 0}, {45, 3, -60}},
-    {"legRU", {45, 3, 75}, {45, 3, -25}},  {"legRL", {45, 3, -60}, {45, 3, 0}},
+    {"armLU", {35, 2, 90}, {35, 2, -30}}, {"armLL", {35, 2, 60}, {35, 2, 0}},
+    {"armRU", {35, 2, -30}, {35, 2, 90}}, {"armRL", {35, 2, 0}, {35, 2, 60}},
+    {"legLU", {45, 3, -25}, {45, 3, 75}}, {"legLL", {45, 3, 0}, {45, 3, -60}},
+    {"legRU", {45, 3, 75}, {45, 3, -25}}, {"legRL", {45, 3, -60}, {45, 3, 0}},
 };
 constexpr float kFlyPhaseSeconds = 0.5f;
 
@@ -60,9 +60,9 @@ struct FixedSpring {
   engine::JointSpring s;
 };
 const FixedSpring kDefend[] = {
-    {"armLU", {100, 0, 25}},   {"armLL", {95, 0, 65}},    {"armRU", {100, 0, 35}},  {"armRL", {95, 0, 55}},
-    {"legLU", {105, 0, 125}},  {"legLL", {105, 0, -95}},  {"legRU", {105, 0, 115}}, {"legRL", {105, 0, -105}},
-    {"footL", {90, 0, 5}},     {"footR", {90, 0, -5}},    {"spine2", {120, 0, -25}}, {"spine3", {120, 0, -25}},
+    {"armLU", {100, 0, 25}},  {"armLL", {95, 0, 65}},   {"armRU", {100, 0, 35}},   {"armRL", {95, 0, 55}},
+    {"legLU", {105, 0, 125}}, {"legLL", {105, 0, -95}}, {"legRU", {105, 0, 115}},  {"legRL", {105, 0, -105}},
+    {"footL", {90, 0, 5}},    {"footR", {90, 0, -5}},   {"spine2", {120, 0, -25}}, {"spine3", {120, 0, -25}},
     {"head", {120, 0, -25}},
 };
 
@@ -71,20 +71,19 @@ struct HoldSpring {
   float spring, damper;
 };
 const HoldSpring kOnVehicle[] = {
-    {"armLU", 2000, 10}, {"armLL", 2000, 10}, {"armRU", 2000, 10}, {"armRL", 1000, 10},
-    {"legLU", 1000, 15}, {"legLL", 1000, 15}, {"legRU", 1000, 15}, {"legRL", 1000, 15},
-    {"footL", 1000, 15}, {"footR", 1000, 10}, {"spine2", 5000, 10}, {"spine3", 5000, 10},
-    {"head", 2000, 10},
+    {"armLU", 2000, 10},  {"armLL", 2000, 10},  {"armRU", 2000, 10}, {"armRL", 1000, 10}, {"legLU", 1000, 15},
+    {"legLL", 1000, 15},  {"legRU", 1000, 15},  {"legRL", 1000, 15}, {"footL", 1000, 15}, {"footR", 1000, 10},
+    {"spine2", 5000, 10}, {"spine3", 5000, 10}, {"head", 2000, 10},
 };
 
-constexpr float kRestSpeed = 3;          // m/s of "spine1"
-constexpr float kAirInterval = 0.5f;     // seconds per air score
-constexpr float kFlipTurn = 360;         // accumulated rad/s per flip (about one turn at 60 Hz)
+constexpr float kRestSpeed = 3;       // m/s of "spine1"
+constexpr float kAirInterval = 0.5f;  // seconds per air score
+constexpr float kFlipTurn = 360;      // accumulated rad/s per flip (about one turn at 60 Hz)
 constexpr float kLeaveVehicleRadius = 2.4f;
 constexpr float kGroundProbeRadius = 1.6f;
 constexpr float kDefendHeadSpeed = 3;
 constexpr float kGripRadius = 0.15f;
-constexpr int kSturdyVehicleId = 18;     // grips to this vehicle hold more
+constexpr int kSturdyVehicleId = 18;                         // grips to this vehicle hold more
 constexpr float kGripBreak = 3000, kSturdyGripBreak = 4500;  // N and N·m
 constexpr float kSlowScale = 0.2f;
 // The eject jump, a force on "spine1" for one step. Pulling the 3 kg spine
@@ -139,7 +138,8 @@ void StickMan::Awake() {
   }
   for (const char* name : kRequiredParts)
     if (!AllStickPart_.count(name)) {
-      engine::Log::Error("StickMan '" + gameObject().Name() + "': missing body part '" + name + "'; no figure");
+      engine::Log::Error("StickMan '" + gameObject().Name() + "': missing body part '" + name +
+                         "'; no figure");
       world().Destroy(&gameObject());
       return;
     }
@@ -152,7 +152,8 @@ void StickMan::CollectParts(engine::Transform& t) {
     if (!part) continue;
     const std::string& name = child->gameObject().Name();
     if (!AllStickPart_.emplace(name, part).second)
-      engine::Log::Warning("StickMan '" + gameObject().Name() + "': body part name '" + name + "' is used twice");
+      engine::Log::Warning("StickMan '" + gameObject().Name() + "': body part name '" + name +
+                           "' is used twice");
     CollectParts(*child);
   }
 }
@@ -272,11 +273,13 @@ void StickMan::SetHolder() {
 }
 
 bool StickMan::CheckHolder_() const {
-  return std::any_of(HolderJoint_.begin(), HolderJoint_.end(), [](const auto& j) { return j && j->Exists(); });
+  return std::any_of(HolderJoint_.begin(), HolderJoint_.end(),
+                     [](const auto& j) { return j && j->Exists(); });
 }
 
 bool StickMan::CheckHolderFoot_() const {
-  return std::any_of(HolderJoinFoot_.begin(), HolderJoinFoot_.end(), [](const auto& j) { return j && j->Exists(); });
+  return std::any_of(HolderJoinFoot_.begin(), HolderJoinFoot_.end(),
+                     [](const auto& j) { return j && j->Exists(); });
 }
 
 void StickMan::Eject() {
@@ -299,7 +302,8 @@ void StickMan::BreakJoinFoot_() {
 
 bool StickMan::NearVehicle(engine::Vec3 center) {
   for (engine::Collider* c : engine::Physics::OverlapSphere(center, kLeaveVehicleRadius))
-    if (engine::GameObject* parent = c->gameObject().Parent(); parent && parent->GetComponent<VehiclePart>()) return true;
+    if (engine::GameObject* parent = c->gameObject().Parent(); parent && parent->GetComponent<VehiclePart>())
+      return true;
   return false;
 }
 
@@ -433,14 +437,15 @@ void StickMan::PartOnHit(StickManPart* part, int damage) {
   if (d > static_cast<float>(BreakDmg) && !IsTorn(name)) {
     TotalBoneBreak_ += 1;
     const bool spineWhole = !IsTorn("head") && !IsTorn("spine3") && !IsTorn("spine2");
-    const bool slowBone = std::find(BonesToSlowmo.begin(), BonesToSlowmo.end(), part->Desc()) != BonesToSlowmo.end();
+    const bool slowBone =
+        std::find(BonesToSlowmo.begin(), BonesToSlowmo.end(), part->Desc()) != BonesToSlowmo.end();
     if (spineWhole && slowBone && !Showcase()) SlowMo();
     if (ctl) ctl->AddScore(damage * (BrokenBones_[name] + 1), ScoreEnum::BoneBreak);
   }
   const bool screaming = AudioScream_ && AudioScream_->IsPlaying();
   if (!screaming && !BrokenBones_.count("head") && d > static_cast<float>(MinDmg) && AnimType_ != Type::Fly &&
-      engine::Random::Range(0, 2) == 1 && (part->Desc() == "Head" || part->Desc() == "Spine") && !Showcase() &&
-      SoundOuch_) {
+      engine::Random::Range(0, 2) == 1 && (part->Desc() == "Head" || part->Desc() == "Spine") &&
+      !Showcase() && SoundOuch_) {
     const float minDmg = MinDmg > 0 ? static_cast<float>(MinDmg) : 1.f;
     SoundOuch_->Play(SoundOuchHit_, engine::math::Clamp01(d / (1.5f * minDmg)));
   }
@@ -449,7 +454,8 @@ void StickMan::PartOnHit(StickManPart* part, int damage) {
 void StickMan::PartOnTear(StickManPart* part) {
   if (!part) return;
   TearedParts.push_back(part->gameObject().Name());
-  const int points = static_cast<int>(part->DmgMultiplier * 75.f * static_cast<float>(TearedParts.size() + 4));
+  const int points =
+      static_cast<int>(part->DmgMultiplier * 75.f * static_cast<float>(TearedParts.size() + 4));
   if (GamePlayCTL* ctl = Ctl()) ctl->AddScore(points, ScoreEnum::Dismembered);
 }
 

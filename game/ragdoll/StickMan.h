@@ -54,28 +54,28 @@ class StickMan : public engine::Component {
   enum class Type { Fly = 0, Defend = 1, Relax = 2, OnVehicle = 3 };
 
   // ---- Parts and scene data -------------------------------------------------
-  std::map<std::string, StickManPart*> AllStickPart_;  // every body part, by object name
-  int ID = 1;                                           // character ID (Func::StickManCurrent)
-  engine::Transform* TargetFollowCam_ = nullptr;        // the point the camera follows
-  std::vector<engine::Transform*> Holder_;              // grip points (hands, seat)
-  std::vector<engine::Transform*> HolderFoot_;          // foot points
-  std::vector<engine::Ref<engine::FixedJoint>> HolderJoint_;    // grips made at launch
-  std::vector<engine::Ref<engine::FixedJoint>> HolderJoinFoot_; // foot grips made at launch
+  std::map<std::string, StickManPart*> AllStickPart_;            // every body part, by object name
+  int ID = 1;                                                    // character ID (Func::StickManCurrent)
+  engine::Transform* TargetFollowCam_ = nullptr;                 // the point the camera follows
+  std::vector<engine::Transform*> Holder_;                       // grip points (hands, seat)
+  std::vector<engine::Transform*> HolderFoot_;                   // foot points
+  std::vector<engine::Ref<engine::FixedJoint>> HolderJoint_;     // grips made at launch
+  std::vector<engine::Ref<engine::FixedJoint>> HolderJoinFoot_;  // foot grips made at launch
   bool IsHolderVehicle_ = false;
-  bool IsUseHolderFoot_ = false;  // copied from the vehicle by GamePlayCTL
-  engine::GameObject* ArrowEnd_ = nullptr;    // the push acts here, pointing from start to end
+  bool IsUseHolderFoot_ = false;            // copied from the vehicle by GamePlayCTL
+  engine::GameObject* ArrowEnd_ = nullptr;  // the push acts here, pointing from start to end
   engine::GameObject* ArrowStart_ = nullptr;
-  PosePlayer* PosePlayer_ = nullptr;          // holds the figure in a pose; disabled at launch
+  PosePlayer* PosePlayer_ = nullptr;  // holds the figure in a pose; disabled at launch
 
   // ---- Run state --------------------------------------------------------------
-  bool IsStart_ = false;       // launched
-  bool IsGround_ = true;       // "spine1" is grounded, directly or through joints
-  bool IsLeftVehicle_ = false; // once farther than 2.4 from the vehicle
+  bool IsStart_ = false;        // launched
+  bool IsGround_ = true;        // "spine1" is grounded, directly or through joints
+  bool IsLeftVehicle_ = false;  // once farther than 2.4 from the vehicle
 
   // ---- Damage feedback (read by the parts) ------------------------------------
   engine::Color ColorTakeDmg_ = engine::Color::Red();
-  int MinDmg = 0;        // smallest (unscaled) hit that flashes and is reported
-  int BreakDmg = 0;      // a hit above this breaks the bone
+  int MinDmg = 0;               // smallest (unscaled) hit that flashes and is reported
+  int BreakDmg = 0;             // a hit above this breaks the bone
   float HitTweenTime = 0.3f;    // seconds of the hit flash
   float BreakTweenTime = 1.0f;  // seconds of the bone picture's fade
   std::string BloodNameParticle = "Blood";
@@ -87,7 +87,7 @@ class StickMan : public engine::Component {
   float AirScore_ = 0, FlipScore_ = 0;   // base score of an air interval and of a flip
   float AirTime_ = 0;                    // seconds airborne this run
   int TotalBoneBreak_ = 0;
-  float _rotation = 0;                   // flip accumulator
+  float _rotation = 0;  // flip accumulator
   float StartAirTime_ = 0, AirCount_ = 0, FlipCount_ = 0;
   std::map<std::string, int> BrokenBones_;  // parts that took a scoring hit (count stays 0)
   std::vector<std::string> TearedParts;     // torn-off parts, in tearing order
@@ -148,7 +148,8 @@ class StickMan : public engine::Component {
   engine::Task SlowTime(float time);
   void CollectParts(engine::Transform& t);
   bool NearVehicle(engine::Vec3 center);
-  void GripAll(const std::vector<engine::Transform*>& points, bool feet, std::vector<engine::Ref<engine::FixedJoint>>& out);
+  void GripAll(const std::vector<engine::Transform*>& points, bool feet,
+               std::vector<engine::Ref<engine::FixedJoint>>& out);
   bool Showcase() const;
   bool SoundOff() const;
 

@@ -85,7 +85,8 @@ void StickManPart::MakeTearBlood() {
   const float z = transform().EulerAngles().z;
   const bool leg = _desc == "Leg";
 
-  engine::GameObject* own = w.Instantiate(tpl, &gameObject(), pos, engine::Quat::Euler({0, 0, leg ? z : z + 180}));
+  engine::GameObject* own =
+      w.Instantiate(tpl, &gameObject(), pos, engine::Quat::Euler({0, 0, leg ? z : z + 180}));
   if (own) {
     own->SetName("Tear Blood");
     _tearBlood = own->GetComponent<engine::ParticleSystem>();
@@ -120,7 +121,8 @@ void StickManPart::TakeDamage_(int dmg, const std::vector<engine::Vec3>& points,
   StickMan* owner = _stickMan;
   if (!owner) return;
   const std::string& name = gameObject().Name();
-  if (std::find(owner->TearedParts.begin(), owner->TearedParts.end(), name) != owner->TearedParts.end()) return;
+  if (std::find(owner->TearedParts.begin(), owner->TearedParts.end(), name) != owner->TearedParts.end())
+    return;
   const bool showcase = Showcase();
   const float breakDmg = owner->BreakDmg > 0 ? static_cast<float>(owner->BreakDmg) : 1.f;
 
@@ -221,7 +223,8 @@ void StickManPart::StartSpring(std::vector<engine::JointSpring> springs, std::ve
   springTask_ = StartTask(SpringSequence(std::move(springs), std::move(durations)), "part-springs");
 }
 
-engine::Task StickManPart::SpringSequence(std::vector<engine::JointSpring> springs, std::vector<float> durations) {
+engine::Task StickManPart::SpringSequence(std::vector<engine::JointSpring> springs,
+                                          std::vector<float> durations) {
   if (engine::HingeJoint* h = _hingleJoint.Get()) h->SetUseSpring(true);
   size_t i = 0;
   for (;;) {

@@ -43,7 +43,7 @@ class StickManPart : public GroundCheck {
   engine::Ref<engine::HingeJoint> _hingleJoint;  // joint to the parent; null for the root
   engine::JointSpring Joint_;                    // the hinge's spring at start
   engine::RigidBody* _rigi = nullptr;
-  StickMan* _stickMan = nullptr;                 // owner, set by Init
+  StickMan* _stickMan = nullptr;  // owner, set by Init
   // Raised for every hit at or above MinDmg with the scaled damage.
   std::function<void(StickManPart*, int)> Hit_;
   // Raised once when the part is torn off.

@@ -55,8 +55,8 @@ int CurrentLevelId() {
 }  // namespace
 
 void GamePlayCTL::Describe(engine::FieldTable<GamePlayCTL>& t) {
-  t.Field("_ListStickMan", &GamePlayCTL::_ListStickMan)
-      .Field("_ListVehicle", &GamePlayCTL::_ListVehicle)
+  t.Field("_ListStickMan", &GamePlayCTL::ListStickMan_)
+      .Field("_ListVehicle", &GamePlayCTL::ListVehicle_)
       .Field("_forceBar", &GamePlayCTL::_forceBar)
       .Field("_CameraFl", &GamePlayCTL::CameraFl_)
       .Field("_ParentInstantiate", &GamePlayCTL::ParentInstantiate_)
@@ -164,7 +164,7 @@ engine::Task GamePlayCTL::HideParticlesBriefly() {
 
 StickMan* GamePlayCTL::FindStickTemplate() const {
   const int wanted = Func::_instance ? static_cast<int>(Func::_instance->StickManCurrent()) : 1;
-  for (StickMan* t : _ListStickMan)
+  for (StickMan* t : ListStickMan_)
     if (t && t->ID == wanted) return t;
   engine::Log::Error(engine::Cat("GamePlayCTL: no character template with ID ", wanted));
   return nullptr;
@@ -220,7 +220,7 @@ void GamePlayCTL::InstanceVehicle_(int id, bool anim) {
   CurrentVehicle_ = nullptr;
   if (id == 0) return;
   Vehicle* tmpl = nullptr;
-  for (Vehicle* t : _ListVehicle)
+  for (Vehicle* t : ListVehicle_)
     if (t && t->ID == _idStringPose) {
       tmpl = t;
       break;

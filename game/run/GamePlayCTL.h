@@ -47,8 +47,8 @@ class GamePlayCTL : public engine::Component {
   static GamePlayCTL* _instance;
 
   // ---- Scene data ---------------------------------------------------------
-  std::vector<StickMan*> _ListStickMan;  // character templates
-  std::vector<Vehicle*> _ListVehicle;    // vehicle templates
+  std::vector<StickMan*> ListStickMan_;  // character templates
+  std::vector<Vehicle*> ListVehicle_;    // vehicle templates
   engine::Ref<ForceBar> _forceBar;
   engine::Ref<CameraFl> CameraFl_;
   engine::Ref<engine::GameObject> ParentInstantiate_;  // the play root

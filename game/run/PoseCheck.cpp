@@ -36,7 +36,8 @@ int RunPoseCheck(const CommandArgs& args) {
   float force = 1;
   if (auto it = args.values.find("vehicle"); it != args.values.end() && !ParseFlagValue(it->second, only))
     return Fail("--vehicle needs a vehicle ID, got '" + it->second + "'");
-  if (auto it = args.values.find("launch"); it != args.values.end() && (!ParseFlagValue(it->second, launchAt) || launchAt < 0))
+  if (auto it = args.values.find("launch");
+      it != args.values.end() && (!ParseFlagValue(it->second, launchAt) || launchAt < 0))
     return Fail("--launch needs a number of seconds, got '" + it->second + "'");
   if (auto it = args.values.find("force");
       it != args.values.end() && (!ParseFlagValue(it->second, force) || !(force >= 0 && force <= 1)))
@@ -76,7 +77,8 @@ int RunPoseCheck(const CommandArgs& args) {
         if (pose == 0 && only >= 0) return Fail(error);
         break;  // past the last pose, or past the last vehicle
       }
-      const std::string name = Func::_instance ? Func::_instance->StringNamePose("")[static_cast<size_t>(pose)] : "";
+      const std::string name =
+          Func::_instance ? Func::_instance->StringNamePose("")[static_cast<size_t>(pose)] : "";
       StickMan* stick = gp->StickManCurrent_.Get();
       Vehicle* vehicle = gp->CurrentVehicle_.Get();
       const PoseFit fit = stick && vehicle ? CheckPoseFit(*stick, *vehicle) : PoseFit{};
@@ -111,12 +113,13 @@ int RunPoseCheck(const CommandArgs& args) {
 }  // namespace
 
 TW_REGISTER_COMMAND(kPoseCheckCommand,
-                    CommandInfo{"pose-check",
-                                "check every vehicle's poses: grips, body parts inside the vehicle (JSON lines)",
-                                {"--vehicle ID      only this vehicle",
-                                 "--shots DIR       draw every set-up into DIR/v<ID>_p<pose>.png",
-                                 "--launch T        also launch and play T game seconds (a frame at T with --shots)",
-                                 "--force VALUE     bar value of that launch, 0..1 (default 1)"},
-                                {"vehicle", "shots", "launch", "force"},
-                                {},
-                                RunPoseCheck})
+                    CommandInfo{
+                        "pose-check",
+                        "check every vehicle's poses: grips, body parts inside the vehicle (JSON lines)",
+                        {"--vehicle ID      only this vehicle",
+                         "--shots DIR       draw every set-up into DIR/v<ID>_p<pose>.png",
+                         "--launch T        also launch and play T game seconds (a frame at T with --shots)",
+                         "--force VALUE     bar value of that launch, 0..1 (default 1)"},
+                        {"vehicle", "shots", "launch", "force"},
+                        {},
+                        RunPoseCheck})

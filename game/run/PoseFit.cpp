@@ -59,11 +59,13 @@ std::vector<Probe> ProbesOf(const engine::Collider& c) {
 }  // namespace
 
 int PoseFit::OnDrivenWheels() const {
-  return static_cast<int>(std::count_if(grips.begin(), grips.end(), [](const Grip& g) { return g.reached && g.drivenWheel; }));
+  return static_cast<int>(
+      std::count_if(grips.begin(), grips.end(), [](const Grip& g) { return g.reached && g.drivenWheel; }));
 }
 
 int PoseFit::Reached(bool feet) const {
-  return static_cast<int>(std::count_if(grips.begin(), grips.end(), [feet](const Grip& g) { return g.feet == feet && g.reached; }));
+  return static_cast<int>(std::count_if(grips.begin(), grips.end(),
+                                        [feet](const Grip& g) { return g.feet == feet && g.reached; }));
 }
 
 PoseFit CheckPoseFit(StickMan& figure, Vehicle& vehicle) {
@@ -79,8 +81,9 @@ PoseFit CheckPoseFit(StickMan& figure, Vehicle& vehicle) {
       // Feet hold only on vehicles that fix them; a wheel under a loose foot is fine.
       const bool holds = reached && (!feet || vehicle.IsUseHolderFoot_);
       const auto* wheel = reached ? body->gameObject().GetComponent<VehicalWheel>() : nullptr;
-      fit.grips.push_back({p->gameObject().Name(), feet, reached, reached ? body->gameObject().Name() : std::string(),
-                           holds && wheel && wheel->_Torque > 0, p->Position().x, p->Position().y});
+      fit.grips.push_back({p->gameObject().Name(), feet, reached,
+                           reached ? body->gameObject().Name() : std::string(),
+                           holds && wheel && wheel->Torque_ > 0, p->Position().x, p->Position().y});
       if (holds)
         if (auto* part = p->gameObject().GetComponentInParent<StickManPart>()) gripped[part].insert(body);
     }
@@ -94,17 +97,21 @@ PoseFit CheckPoseFit(StickMan& figure, Vehicle& vehicle) {
       if (own->IsTrigger()) continue;
       for (const Probe& probe : ProbesOf(*own)) {
         const engine::Vec3 at = part->transform().TransformPoint(probe.local);
-        for (engine::Collider* c : engine::Physics::OverlapSphere(at, probe.radius, engine::layers::kAll, false)) {
+        for (engine::Collider* c :
+             engine::Physics::OverlapSphere(at, probe.radius, engine::layers::kAll, false)) {
           if (!StickMan::IsVehicleCollider(*c)) continue;
           if (gripped[part].count(c->AttachedRigidbody())) continue;
-          if (seen.insert(c->gameObject().Name()).second) fit.overlaps.push_back({name, c->gameObject().Name()});
+          if (seen.insert(c->gameObject().Name()).second)
+            fit.overlaps.push_back({name, c->gameObject().Name()});
         }
       }
     }
   }
   if (figure.ArrowEnd_ && figure.ArrowEnd_->ActiveInHierarchy())
-    for (engine::Collider* c : engine::Physics::OverlapSphere(figure.ArrowEnd_->transform().Position(), StickMan::kArrowRadius))
-      if (auto* part = c->gameObject().GetComponent<StickManPart>()) fit.pushed.push_back(part->gameObject().Name());
+    for (engine::Collider* c :
+         engine::Physics::OverlapSphere(figure.ArrowEnd_->transform().Position(), StickMan::kArrowRadius))
+      if (auto* part = c->gameObject().GetComponent<StickManPart>())
+        fit.pushed.push_back(part->gameObject().Name());
   return fit;
 }
 

@@ -18,9 +18,9 @@ struct PoseFit {
     std::string point;  // grip point's object name
     bool feet = false;
     bool reached = false;
-    std::string body;     // object of the vehicle body it would hold ("" when none)
+    std::string body;          // object of the vehicle body it would hold ("" when none)
     bool drivenWheel = false;  // that body is a motor-driven wheel
-    float x = 0, y = 0;  // world position of the point
+    float x = 0, y = 0;        // world position of the point
   };
   struct Overlap {
     std::string part;      // body part
@@ -38,7 +38,9 @@ struct PoseFit {
   int OnDrivenWheels() const;
   // Something holds (a hand or the seat), nothing holds a driven wheel, no
   // part is inside the vehicle and the arrow pushes nothing.
-  bool Good() const { return Reached(false) > 0 && OnDrivenWheels() == 0 && overlaps.empty() && pushed.empty(); }
+  bool Good() const {
+    return Reached(false) > 0 && OnDrivenWheels() == 0 && overlaps.empty() && pushed.empty();
+  }
 };
 
 PoseFit CheckPoseFit(StickMan& figure, Vehicle& vehicle);

@@ -28,7 +28,8 @@ int RunSimulate(const CommandArgs& args) {
     if (it != args.values.end() && !ParseFlagValue(it->second, *f.out))
       return Fail(std::string("--") + f.name + " needs a whole number, got '" + it->second + "'");
   }
-  if (auto it = args.values.find("force"); it != args.values.end() && !ParseFlagValue(it->second, request.force))
+  if (auto it = args.values.find("force");
+      it != args.values.end() && !ParseFlagValue(it->second, request.force))
     return Fail("--force needs a number from 0 to 1, got '" + it->second + "'");
   if (auto it = args.values.find("max-seconds");
       it != args.values.end() && !ParseFlagValue(it->second, request.maxSeconds))

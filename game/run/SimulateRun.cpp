@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Input.h"
@@ -17,9 +17,9 @@
 #include "game/menus/LevelCTL.h"
 #include "game/progress/Func.h"
 #include "game/ragdoll/StickMan.h"
+#include "game/ragdoll/StickManPart.h"
 #include "game/run/ForceBar.h"
 #include "game/run/GamePlayCTL.h"
-#include "game/ragdoll/StickManPart.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehiclePart.h"
 
@@ -101,7 +101,7 @@ GamePlayCTL* PrepareRun(engine::App& app, const SimulateRequest& request, std::s
     return nullptr;
   }
   bool characterFound = false;
-  for (StickMan* t : gp->_ListStickMan) characterFound |= t && t->ID == request.character;
+  for (StickMan* t : gp->ListStickMan_) characterFound |= t && t->ID == request.character;
   if (!characterFound) {
     error = engine::Cat("--character ", request.character, ": no such character template");
     return nullptr;
@@ -109,7 +109,7 @@ GamePlayCTL* PrepareRun(engine::App& app, const SimulateRequest& request, std::s
   std::string vehicleName = "None";
   if (request.vehicle != 0) {
     Vehicle* found = nullptr;
-    for (Vehicle* t : gp->_ListVehicle)
+    for (Vehicle* t : gp->ListVehicle_)
       if (t && t->ID == request.vehicle) found = t;
     const engine::Json* record = func->NodeVehicleShop(request.vehicle);
     if (!found || !record || !record->contains("NameVehicle")) {
@@ -160,14 +160,16 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
   gp->UnClick();
   int launchGrips = 0;
   const double launch = world.time().GameTime();
-  if (StickMan* stick = gp->StickManCurrent_.Get()) launchGrips = static_cast<int>(stick->HolderJoint_.size());
+  if (StickMan* stick = gp->StickManCurrent_.Get())
+    launchGrips = static_cast<int>(stick->HolderJoint_.size());
 
   SimulateResult result;
   result.grips = launchGrips;
   const float seated = Separation(*gp);  // the rider's own distance from the main body
   std::vector<engine::Ref<engine::Collider>> vehicleColliders;
   if (Vehicle* v = gp->CurrentVehicle_.Get())
-    for (engine::Collider* c : v->gameObject().GetComponentsInChildren<engine::Collider>()) vehicleColliders.emplace_back(c);
+    for (engine::Collider* c : v->gameObject().GetComponentsInChildren<engine::Collider>())
+      vehicleColliders.emplace_back(c);
   // Slow motion stretches game time over more frames; the frame cap only
   // guards against a time scale stuck at 0.
   const long long maxFrames = static_cast<long long>(request.maxSeconds * 60 * 20) + 600;
@@ -176,7 +178,8 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
     const double elapsed = world.time().GameTime() - launch;
     if (onFrame) onFrame(elapsed);
     result.separation = std::max(result.separation, Separation(*gp) - seated);
-    if (!vehicleColliders.empty()) result.vehicleReach = std::max(result.vehicleReach, Reach(vehicleColliders));
+    if (!vehicleColliders.empty())
+      result.vehicleReach = std::max(result.vehicleReach, Reach(vehicleColliders));
     if (gp->IsComplete_) {
       result.ended = true;
       result.endTime = elapsed;

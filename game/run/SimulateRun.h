@@ -40,7 +40,7 @@ struct SimulateResult {
   // How much farther than at the launch the figure got from the vehicle's
   // main body, at most (m): 0 while it rides, metres once it is thrown off.
   float separation = 0;
-  float vehicleReach = 0;    // rightmost world x a vehicle collider reached, at least 0 (0 without a vehicle)
+  float vehicleReach = 0;  // rightmost world x a vehicle collider reached, at least 0 (0 without a vehicle)
 };
 
 class GamePlayCTL;

@@ -11,18 +11,18 @@ constexpr float kFullSpeed = 20;  // speed of the full pitch
 }
 
 void EngineAudio::Describe(engine::FieldTable<EngineAudio>& t) {
-  t.Field("_Pitch", &EngineAudio::_Pitch)
-      .Field("_MaxPitch", &EngineAudio::_MaxPitch)
+  t.Field("_Pitch", &EngineAudio::Pitch_)
+      .Field("_MaxPitch", &EngineAudio::MaxPitch_)
       .Field("_audioSource", &EngineAudio::_audioSource);
 }
 
 void EngineAudio::Awake() {
   if (!_audioSource) _audioSource = gameObject().GetComponent<engine::AudioSource>();
-  _pitch = _Pitch;
+  _pitch = Pitch_;
 }
 
 void EngineAudio::SetValue(float value) {
-  _pitch = _Pitch + engine::math::Clamp01(value / kFullSpeed) * (_MaxPitch - _Pitch);
+  _pitch = Pitch_ + engine::math::Clamp01(value / kFullSpeed) * (MaxPitch_ - Pitch_);
 }
 
 void EngineAudio::Play() {

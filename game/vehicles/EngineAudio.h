@@ -1,6 +1,6 @@
 #pragma once
-// The engine sound of a vehicle, a loop started at the launch: its pitch goes from `_Pitch` at rest to
-// `_MaxPitch` at a speed of 20 and follows the time scale (slow motion lowers
+// The engine sound of a vehicle, a loop started at the launch: its pitch goes from `Pitch_` at rest to
+// `MaxPitch_` at a speed of 20 and follows the time scale (slow motion lowers
 // it). The audio source should not follow the time scale itself
 // ("followsTimeScale": false), or slow motion would count twice.
 //
@@ -14,10 +14,10 @@ class AudioSource;
 
 class EngineAudio : public engine::Component {
  public:
-  float _Pitch = 1;     // pitch at rest
-  float _MaxPitch = 2;  // pitch at full speed
+  float Pitch_ = 1;                             // pitch at rest
+  float MaxPitch_ = 2;                          // pitch at full speed
   engine::AudioSource* _audioSource = nullptr;  // on this object when not set
-  float _pitch = 1;     // current pitch before the time scale
+  float _pitch = 1;                             // current pitch before the time scale
 
   static void Describe(engine::FieldTable<EngineAudio>& t);
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr float kDegreesPerSpeed = 60;   // motor target per unit of the vehicle's speed
-constexpr float kMaxRollingRatio = 1.5f; // faster spin than this (per ground speed) is wheel-spin: no dust
+constexpr float kDegreesPerSpeed = 60;    // motor target per unit of the vehicle's speed
+constexpr float kMaxRollingRatio = 1.5f;  // faster spin than this (per ground speed) is wheel-spin: no dust
 constexpr float kDustDivisor = 20;
 
 bool IsGround(const engine::Collision& c) {
@@ -24,7 +24,7 @@ bool IsGround(const engine::Collision& c) {
 
 void VehicalWheel::Describe(engine::FieldTable<VehicalWheel>& t) {
   DescribePart(t);
-  t.Field("_Torque", &VehicalWheel::_Torque).Field("_particleName", &VehicalWheel::_particleName);
+  t.Field("_Torque", &VehicalWheel::Torque_).Field("_particleName", &VehicalWheel::_particleName);
 }
 
 void VehicalWheel::TakeParts() {
@@ -41,9 +41,9 @@ void VehicalWheel::Start() {
 void VehicalWheel::SetMotor(float torque, float speed) {
   TakeParts();
   engine::HingeJoint* hinge = _hingeJoint.Get();
-  if (_Torque <= 0 || !hinge) return;
+  if (Torque_ <= 0 || !hinge) return;
   engine::JointMotor motor;
-  motor.force = _Torque * torque;
+  motor.force = Torque_ * torque;
   motor.targetVelocity = -speed * kDegreesPerSpeed;
   motor.freeSpin = true;
   hinge->SetMotor(motor);
@@ -58,7 +58,7 @@ float VehicalWheel::MotorTarget() const {
 }
 
 void VehicalWheel::OnCollisionStay(const engine::Collision& collision) {
-  if (_Torque <= 0 || collision.contacts.empty() || world().time().TimeScale() <= 0 || !_rigidbody) return;
+  if (Torque_ <= 0 || collision.contacts.empty() || world().time().TimeScale() <= 0 || !_rigidbody) return;
   const float radius = _sphereCollider ? _sphereCollider->Radius() : 0.f;
   const float rim = std::fabs(_rigidbody->AngularVelocity().z * radius);
   // A wheel that does not turn slides: no dust (and no division by zero).

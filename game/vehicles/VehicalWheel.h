@@ -1,6 +1,6 @@
 #pragma once
 // A motor-driven wheel: a vehicle part on a hinge to its axle body, with a
-// sphere collider. SetMotor starts its motor (only when `_Torque` > 0); while
+// sphere collider. SetMotor starts its motor (only when `Torque_` > 0); while
 // it rolls on a Ground surface rather than spinning free it throws dust.
 //
 // Scene fields (content keys): "_Torque", "_particleName" (and the part's).
@@ -17,7 +17,7 @@ class SphereCollider;
 
 class VehicalWheel : public VehiclePart {
  public:
-  float _Torque = 1;  // motor strength factor; 0 leaves the wheel free
+  float Torque_ = 1;  // motor strength factor; 0 leaves the wheel free
   std::string _particleName = "wheeldust";
   engine::Ref<engine::HingeJoint> _hingeJoint;        // taken at start; null once broken
   engine::SphereCollider* _sphereCollider = nullptr;  // taken at start
@@ -27,7 +27,7 @@ class VehicalWheel : public VehiclePart {
   void Start() override;
   void OnCollisionStay(const engine::Collision& collision) override;
 
-  // Motor on with force `_Torque` × torque, target −speed × 60 degrees per
+  // Motor on with force `Torque_` × torque, target −speed × 60 degrees per
   // second (forward for a wheel turning clockwise), free spin.
   void SetMotor(float torque, float speed);
   // z angular velocity of the wheel (rad/s); 0 without a body.

@@ -39,7 +39,9 @@ void Vehicle::Describe(engine::FieldTable<Vehicle>& t) {
       .Field("_isUseMoveForce", &Vehicle::_isUseMoveForce);
 }
 
-bool Vehicle::Showcase() const { return GamePlayCTL::_instance && GamePlayCTL::_instance->IsAnimMainMenuIsPlay_; }
+bool Vehicle::Showcase() const {
+  return GamePlayCTL::_instance && GamePlayCTL::_instance->IsAnimMainMenuIsPlay_;
+}
 
 void Vehicle::Start() { CollectParts(); }
 
@@ -70,7 +72,8 @@ void Vehicle::AddForce(float amount) {
   }
   // The engine starts with the launch (the showcase stays silent).
   if (EngineAudio* audio = _engineAudio.Get(); audio && SoundOn() && !Showcase()) audio->Play();
-  const float torque = kBaseTorqueShare * MaxTorque_ + engine::math::Clamp01(amount) * (1 - kBaseTorqueShare) * MaxTorque_;
+  const float torque =
+      kBaseTorqueShare * MaxTorque_ + engine::math::Clamp01(amount) * (1 - kBaseTorqueShare) * MaxTorque_;
   for (VehicalWheel* wheel : gameObject().GetComponentsInChildren<VehicalWheel>()) {
     _torquedWheels.emplace_back(wheel);
     wheel->SetMotor(engine::Random::Range(0.9f, 1.1f) * torque, Speed_);
@@ -137,7 +140,8 @@ void Vehicle::Update() {
     } else {
       std::stable_sort(_notBrokentorquedWheels.begin(), _notBrokentorquedWheels.end(),
                        [](VehicalWheel* a, VehicalWheel* b) { return a->MotorTarget() < b->MotorTarget(); });
-      if (engine::RigidBody* body = _notBrokentorquedWheels.front()->_rigidbody) _engineAudioSound = body->Velocity().x;
+      if (engine::RigidBody* body = _notBrokentorquedWheels.front()->_rigidbody)
+        _engineAudioSound = body->Velocity().x;
     }
   } else if (_isUseMoveBodyEngine) {
     if (engine::RigidBody* drive = MoveBody_.Get()) _engineAudioSound = drive->Velocity().x;

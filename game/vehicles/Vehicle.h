@@ -45,21 +45,21 @@ class Vehicle : public engine::Component {
   float Speed_ = 0;                          // wheel motor speed
   float MaxTorque_ = 0;                      // wheel motor torque at full force
   std::string CrashParticleName_ = "Crash";
-  engine::Ref<EngineAudio> _engineAudio;     // may be none
-  bool _isUseMoveBodyEngine = false;         // no wheel feeds the sound: use the drive body
-  bool IsUseHolderFoot_ = false;             // the figure's feet are fixed too
-  bool _isUseMoveForce = false;              // keep driving with broken wheels
+  engine::Ref<EngineAudio> _engineAudio;  // may be none
+  bool _isUseMoveBodyEngine = false;      // no wheel feeds the sound: use the drive body
+  bool IsUseHolderFoot_ = false;          // the figure's feet are fixed too
+  bool _isUseMoveForce = false;           // keep driving with broken wheels
 
   // ---- Run state -------------------------------------------------------------
-  std::vector<VehiclePart*> AllPart_;                       // parts below the root
-  std::vector<engine::Ref<VehicalWheel>> _torquedWheels;    // wheels given a motor at launch
-  std::vector<VehicalWheel*> _notBrokentorquedWheels;       // whole wheels, for the sound
+  std::vector<VehiclePart*> AllPart_;                     // parts below the root
+  std::vector<engine::Ref<VehicalWheel>> _torquedWheels;  // wheels given a motor at launch
+  std::vector<VehicalWheel*> _notBrokentorquedWheels;     // whole wheels, for the sound
   float _amount = 0;            // bar value of the launch (0.8 once a weak ramp completes)
   float abc = 0;                // ramp counter, physics steps
   int TotalBreak_ = 0;          // broken joints of this vehicle
   float _engineAudioSound = 0;  // speed fed to the engine sound
   bool IsStart_ = false;
-  bool _engineBroken = false;   // every driven wheel broke off
+  bool _engineBroken = false;  // every driven wheel broke off
 
   static void Describe(engine::FieldTable<Vehicle>& t);
 

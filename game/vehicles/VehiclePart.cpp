@@ -50,7 +50,8 @@ void VehiclePart::OnJointBreak(float breakForce) {
       crash->Emit(transform().Position() + BreakPosition_, amount);
   }
   gameObject().SetLayer(kBrokenLayer);
-  for (int i = 0; i < transform().ChildCount(); ++i) transform().GetChild(i)->gameObject().SetLayer(kBrokenLayer);
+  for (int i = 0; i < transform().ChildCount(); ++i)
+    transform().GetChild(i)->gameObject().SetLayer(kBrokenLayer);
   const bool showcase = ctl && ctl->IsAnimMainMenuIsPlay_;
   if (!showcase && AudioCrash_) AudioCrash_->Play(AudioCrash_->AudioClip_, 1);
 }

@@ -3,7 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/RigidBody.h"
 
-void VelocityAngle::Describe(engine::FieldTable<VelocityAngle>& t) { t.Field("_velocity", &VelocityAngle::_velocity); }
+void VelocityAngle::Describe(engine::FieldTable<VelocityAngle>& t) {
+  t.Field("_velocity", &VelocityAngle::_velocity);
+}
 
 void VelocityAngle::Awake() { _rigidbody = gameObject().GetComponent<engine::RigidBody>(); }
 

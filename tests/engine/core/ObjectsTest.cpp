@@ -113,7 +113,8 @@ TEST_F(ObjectsTest, DisabledComponentGetsNoFrameHooksAndStartWaits) {
   EXPECT_TRUE(events.empty());
   r->SetEnabled(true);
   world.Frame(1.f / 60);
-  EXPECT_EQ(events, (std::vector<std::string>{"r:OnEnable", "r:Start", "r:FixedUpdate", "r:Update", "r:LateUpdate"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"r:OnEnable", "r:Start", "r:FixedUpdate", "r:Update", "r:LateUpdate"}));
 }
 
 TEST_F(ObjectsTest, DestroyInsideUpdateIsDeferredToTheEndOfThePhase) {

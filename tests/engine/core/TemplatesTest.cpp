@@ -3,8 +3,8 @@
 // scenes loaded by index in the background with held activation.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -57,8 +57,9 @@ TW_REGISTER_COMPONENT(Holder)
 class ContentDir {
  public:
   ContentDir() {
-    dir_ = fs::temp_directory_path() / ("tw-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("tw-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     saved_ = paths::ContentRoots();
     paths::SetContentRoots({dir_.string()});
@@ -149,9 +150,9 @@ TEST(TemplatesTest, BrokenFilesAreReportedAndTheRestLoads) {
   EXPECT_EQ(p->label, "ok");
   EXPECT_FLOAT_EQ(p->mass, 1) << "a value of the wrong type keeps the default";
   // One error line per fault, each naming the file and the path inside it.
-  for (const char* fragment : {"unknown key 'colour'", "unknown component 'NoSuchComponent'", "Mixed: Part: mass",
-                               "Mixed: Part: hits", "unknown field 'wings'", "no object at path 'Nowhere'",
-                               "Mixed/Kid: layer", "Mixed/Kid: position"})
+  for (const char* fragment : {"unknown key 'colour'", "unknown component 'NoSuchComponent'",
+                               "Mixed: Part: mass", "Mixed: Part: hits", "unknown field 'wings'",
+                               "no object at path 'Nowhere'", "Mixed/Kid: layer", "Mixed/Kid: position"})
     EXPECT_TRUE(log.Has(LogLevel::Error, fragment)) << fragment;
   EXPECT_EQ(log.Count(LogLevel::Error), 8);
   for (auto& l : log.Lines()) EXPECT_NE(l.text.find("Mixed.json"), std::string::npos) << l.text;
@@ -175,7 +176,8 @@ TEST(TemplatesTest, NestedTemplatesOverridesAndTemplateReferences) {
                   "components": [{"type": "Part", "label": "lit"}]},
                  {"override": "Nothing"}]
   })");
-  content.Write("Level/Loop.json", R"({"name": "Loop", "children": [{"name": "Me", "template": "Level/Loop"}]})");
+  content.Write("Level/Loop.json",
+                R"({"name": "Loop", "children": [{"name": "Me", "template": "Level/Loop"}]})");
   World world;
   LogCapture log;
   GameObject* map = world.Instantiate(*templates::Load(world, "Level/Map"));

@@ -81,9 +81,9 @@ TEST_F(HitFeedbackTest, BurstScalesWithClampedStrength) {
     float scale;  // of lifetime, speed and size
   };
   const Case cases[] = {
-      {1, 10, 1}, {10, 50, 5}, {5, 50, 5}, {0, 0, 0}, {-2, 0, 0},
-      {0.25f, 2, 0.25f},  // 2.5 particles: halves go to even
-      {0.75f, 8, 0.75f},  // 7.5 -> 8
+      {1, 10, 1},        {10, 50, 5}, {5, 50, 5},
+      {0, 0, 0},         {-2, 0, 0},  {0.25f, 2, 0.25f},  // 2.5 particles: halves go to even
+      {0.75f, 8, 0.75f},                                  // 7.5 -> 8
   };
   for (const Case& c : cases) {
     dustSystem->Clear();
@@ -128,14 +128,12 @@ TEST_F(HitFeedbackTest, GroundThrowsDustFromStrength26AtUpToThreePoints) {
     float relative;
     float bodySpeed;  // the other body's own speed adds to the strength
     int points;
-    int particles;    // one per point at these strengths
+    int particles;  // one per point at these strengths
   };
   const Case cases[] = {
-      {25.9f, 0, 2, 0},  // truncated to 25
-      {26, 0, 2, 2},
-      {26, 0, 5, 3},     // only the first three points
-      {13, 13, 1, 1},
-      {13, 12.5f, 1, 0},
+      {25.9f, 0, 2, 0},                 // truncated to 25
+      {26, 0, 2, 2},    {26, 0, 5, 3},  // only the first three points
+      {13, 13, 1, 1},   {13, 12.5f, 1, 0},
   };
   auto* ball = World().CreateObject("Ball");
   ball->AddComponent<engine::SphereCollider>();
@@ -243,7 +241,6 @@ TEST_F(HitFeedbackTest, SlowOnHitSlowsTimeAQuarterSecondLater) {
   EXPECT_EQ(World().time().TimeScale(), 1);
   Frames(3);
   EXPECT_FLOAT_EQ(World().time().TimeScale(), 0.01f);
-
 }
 
 }  // namespace

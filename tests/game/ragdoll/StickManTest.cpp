@@ -27,7 +27,9 @@ class StickManTest : public RagdollWorld {
     Frames(1);
     return s;
   }
-  engine::Vec3 HeadTop(StickMan* s) { return s->Part("head")->transform().Position() + engine::Vec3{0, 0.5f, 0}; }
+  engine::Vec3 HeadTop(StickMan* s) {
+    return s->Part("head")->transform().Position() + engine::Vec3{0, 0.5f, 0};
+  }
 };
 
 TEST_F(StickManTest, TemplateLoadsCleanlyWithEveryPartAndPose) {
@@ -74,9 +76,11 @@ TEST_F(StickManTest, PoseSetsHingeAnglesFromTheTemplateRest) {
 }
 
 TEST_F(StickManTest, MissingPartLeavesNoFigure) {
-  engine::Json node = {{"name", "Broken"},
-                       {"components", {{{"type", "StickMan"}}}},
-                       {"children", {{{"name", "spine1"}, {"components", {{{"type", "RigidBody"}}, {{"type", "StickManPart"}}}}}}}};
+  engine::Json node = {
+      {"name", "Broken"},
+      {"components", {{{"type", "StickMan"}}}},
+      {"children",
+       {{{"name", "spine1"}, {"components", {{{"type", "RigidBody"}}, {{"type", "StickManPart"}}}}}}}};
   engine::GameObject* tpl = engine::templates::LoadFromJson(World(), node, "test");
   ASSERT_NE(tpl, nullptr);
   engine::LogCapture log;
@@ -238,7 +242,8 @@ TEST_F(StickManTest, TornPartsScoreDismemberedAndTheRootNeverTears) {
   EXPECT_FALSE(s->Part("spine1")->IsTeared_);
   int expected = 0;
   for (size_t i = 0; i < s->TearedParts.size(); ++i)
-    expected += static_cast<int>(s->Part(s->TearedParts[i])->DmgMultiplier * 75.f * static_cast<float>(i + 1 + 4));
+    expected +=
+        static_cast<int>(s->Part(s->TearedParts[i])->DmgMultiplier * 75.f * static_cast<float>(i + 1 + 4));
   EXPECT_EQ(Score(ScoreEnum::Dismembered), expected);
 
   // A torn part takes no more damage.
@@ -279,7 +284,10 @@ TEST_F(StickManTest, FlipsCountAfterAboutOneTurnButNotWithATornSpine) {
   ASSERT_NE(s, nullptr);
   Spin(s, 2 * engine::kPi);
   int steps = 0;
-  ASSERT_TRUE(FramesUntil(120, [&] { ++steps; return s->FlipCount_ >= 1; }));
+  ASSERT_TRUE(FramesUntil(120, [&] {
+    ++steps;
+    return s->FlipCount_ >= 1;
+  }));
   EXPECT_GT(steps, 50);
   EXPECT_EQ(Score(ScoreEnum::Flip), static_cast<int>(s->FlipScore_));
 

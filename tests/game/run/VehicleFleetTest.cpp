@@ -37,7 +37,7 @@ TEST_F(VehicleFleet, EveryCatalogVehicleHasOneTemplate) {
   const std::vector<int> ids = CatalogIds();
   ASSERT_EQ(ids.size(), 19u);
   std::multiset<int> templates;
-  for (Vehicle* t : gp->_ListVehicle) {
+  for (Vehicle* t : gp->ListVehicle_) {
     ASSERT_NE(t, nullptr);
     templates.insert(t->ID);
   }
@@ -60,7 +60,8 @@ TEST_F(VehicleFleet, EveryPoseFitsItsVehicle) {
       Vehicle* vehicle = run->CurrentVehicle_.Get();
       ASSERT_TRUE(figure && vehicle) << id;
       const PoseFit fit = CheckPoseFit(*figure, *vehicle);
-      EXPECT_TRUE(fit.Good()) << "vehicle " << id << " pose " << request.pose << ": " << PoseFitJson(fit).dump();
+      EXPECT_TRUE(fit.Good()) << "vehicle " << id << " pose " << request.pose << ": "
+                              << PoseFitJson(fit).dump();
     }
   }
 }

@@ -45,11 +45,9 @@ TEST(FPSDisplayText, ShowsMillisecondsAndWholeFramesPerSecond) {
     const char* text;
   };
   const Case cases[] = {
-      {0.0166f, "16.6 ms (60 fps)"},
-      {1.f / 30.f, "33.3 ms (30 fps)"},
-      {0.001f, "1.0 ms (1000 fps)"},
-      {2.f, "2000.0 ms (1 fps)"},  // 0.5 fps: halves round away from zero
-      {0.f, "0.0 ms (inf fps)"},   // nothing measured yet
+      {0.0166f, "16.6 ms (60 fps)"}, {1.f / 30.f, "33.3 ms (30 fps)"},
+      {0.001f, "1.0 ms (1000 fps)"}, {2.f, "2000.0 ms (1 fps)"},  // 0.5 fps: halves round away from zero
+      {0.f, "0.0 ms (inf fps)"},                                  // nothing measured yet
   };
   for (const Case& c : cases) EXPECT_EQ(FPSDisplay::FormatText(c.deltaTime), c.text) << c.deltaTime;
 }

@@ -40,7 +40,7 @@ class VehicleTest : public RagdollWorld {
     w->AddComponent<engine::SphereCollider>()->SetRadius(0.2f);
     w->AddComponent<engine::HingeJoint>()->connectedBody = body;
     auto* wheel = w->AddComponent<VehicalWheel>();
-    wheel->_Torque = torqueFactor;
+    wheel->Torque_ = torqueFactor;
     return wheel;
   }
 
@@ -84,7 +84,8 @@ TEST_F(VehicleTest, DriveRampByBarValue) {
     Frames(1);
     vehicle->AddForce(c.bar);
     const std::vector<float> got = DriveSteps(static_cast<int>(c.forces.size()));
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.forces[i], 1e-3) << "bar " << c.bar << " step " << i;
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.forces[i], 1e-3) << "bar " << c.bar << " step " << i;
     EXPECT_FALSE(body->IsKinematic()) << "the launch releases the parts";
   }
 }
@@ -213,8 +214,8 @@ TEST_F(VehicleTest, EngineSoundFollowsTheWheelsAndRestsOnceTheyAreBroken) {
     auto* engineObject = World().CreateObject("Engine", root);
     engineObject->AddComponent<engine::AudioSource>();
     auto* audio = engineObject->AddComponent<EngineAudio>();
-    audio->_Pitch = 0.8f;
-    audio->_MaxPitch = 1.8f;
+    audio->Pitch_ = 0.8f;
+    audio->MaxPitch_ = 1.8f;
     vehicle->_engineAudio = audio;
     VehicalWheel* a = AddWheel(-0.4f);
     VehicalWheel* b = AddWheel(0.4f);
@@ -239,8 +240,8 @@ TEST_F(VehicleTest, EnginePitchScalesWithSpeedAndTimeScale) {
   auto* o = World().CreateObject("Engine");
   auto* source = o->AddComponent<engine::AudioSource>();
   auto* audio = o->AddComponent<EngineAudio>();
-  audio->_Pitch = 1;
-  audio->_MaxPitch = 2;
+  audio->Pitch_ = 1;
+  audio->MaxPitch_ = 2;
   for (auto [speed, pitch] : {std::pair{-5.f, 1.f}, {0.f, 1.f}, {10.f, 1.5f}, {40.f, 2.f}}) {
     audio->SetValue(speed);
     EXPECT_FLOAT_EQ(audio->Value(), pitch) << speed;
