@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 preset="${1:-release}"
 bash scripts/build.sh "$preset"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION=0
-ctest --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" -j "${TW_JOBS:-$(nproc)}"
