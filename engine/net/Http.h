@@ -76,8 +76,8 @@ const char* HttpErrorName(HttpError error);
 
 struct HttpResponse {
   HttpError error = HttpError::None;
-  std::string message;  // libcurl's detail when error != None
-  int status = 0;       // HTTP status of the last response; 0 for files and failures
+  std::string message;              // libcurl's detail when error != None
+  int status = 0;                   // HTTP status of the last response; 0 for files and failures
   std::vector<HttpHeader> headers;  // of the last response (after redirects), in order
   std::string body;                 // the bytes received
   std::string url;                  // the address answered, after redirects

@@ -27,7 +27,10 @@ JsonLinesWriter::~JsonLinesWriter() {
   if (fd_ >= 0) close(fd_);
 }
 
-void JsonLinesWriter::Append(nlohmann::json record) {
+void JsonLinesWriter::Append(const nlohmann::ordered_json& record) {
+  std::string line = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  line.push_back('\n');
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     if (queue_.size() >= kMaxQueued) {
@@ -38,9 +41,11 @@ void JsonLinesWriter::Append(nlohmann::json record) {
       }
       return;
     }
-    queue_.push_back(std::move(record));
+    // The worker only sleeps on an empty queue: one wake-up per batch.
+    wake = queue_.empty() && busy_ == 0;
+    queue_.push_back(std::move(line));
   }
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void JsonLinesWriter::Flush() {
@@ -92,24 +97,17 @@ bool JsonLinesWriter::WriteLine(const std::string& line) {
 }
 
 void JsonLinesWriter::Run() {
-  std::vector<nlohmann::json> batch;
-  std::string line;
+  std::vector<std::string> batch;
   while (true) {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty() && stopping_) break;
-      batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
-      queue_.clear();
+      batch.swap(queue_);  // O(1): the caller never waits long for the lock
       busy_ = batch.size();
     }
     std::size_t ok = 0, lost = 0;
-    for (auto& record : batch) {
-      // Invalid UTF-8 in a text is replaced rather than failing the record.
-      line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      line.push_back('\n');
-      (WriteLine(line) ? ok : lost) += 1;
-    }
+    for (auto& line : batch) (WriteLine(line) ? ok : lost) += 1;
     batch.clear();
     {
       std::lock_guard lock(mutex_);

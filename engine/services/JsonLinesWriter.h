@@ -1,6 +1,9 @@
 #pragma once
-// Appends JSON records to a file, one per line, from a worker thread, so the
-// caller pays for a queue push and nothing else.
+// Appends JSON records to a file, one per line, from a worker thread: the
+// caller pays for serialising the record and a queue push, the worker for
+// the write. (The record is serialised by the caller on purpose: handing the
+// worker one string instead of a tree of allocations keeps the two threads
+// off each other's allocator locks, which halved the caller's cost.)
 //
 // Each line goes out with one write() of the whole line on a file opened
 // with O_APPEND: a process killed at any moment leaves whole lines only, and
@@ -15,10 +18,10 @@
 // (with one warning). Destroying the writer writes what is queued first.
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,8 +37,8 @@ class JsonLinesWriter {
   JsonLinesWriter(const JsonLinesWriter&) = delete;
   JsonLinesWriter& operator=(const JsonLinesWriter&) = delete;
 
-  // Any thread. The record is serialised on the worker.
-  void Append(nlohmann::json record);
+  // Any thread. Invalid UTF-8 in a text is replaced, not refused.
+  void Append(const nlohmann::ordered_json& record);
   // Waits until every record appended so far is written or dropped.
   void Flush();
 
@@ -50,15 +53,15 @@ class JsonLinesWriter {
 
   std::string path_;
   std::string what_;
-  int fd_ = -1;  // worker only
+  int fd_ = -1;                   // worker only
   bool reportedFailure_ = false;  // worker only
   bool reportedFull_ = false;     // guarded by mutex_
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
-  std::deque<nlohmann::json> queue_;
-  std::size_t busy_ = 0;  // records taken by the worker, not yet done
+  std::vector<std::string> queue_;  // whole lines, with their newline
+  std::size_t busy_ = 0;            // records taken by the worker, not yet done
   std::size_t written_ = 0, dropped_ = 0;
   bool stopping_ = false;
   std::thread worker_;

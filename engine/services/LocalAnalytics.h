@@ -34,7 +34,7 @@ class LocalAnalytics final : public AnalyticsService {
   JsonLinesWriter& Writer() { return writer_; }
 
  private:
-  nlohmann::json Record(const char* type, std::string_view name) const;
+  nlohmann::ordered_json Record(const char* type, std::string_view name) const;
 
   JsonLinesWriter writer_;
   std::string userId_;

@@ -62,7 +62,8 @@ void LocalRemoteConfig::CheckDependencies(std::function<void(DependencyStatus)> 
   if (done) Post([done = std::move(done)] { done(DependencyStatus::Available); });
 }
 
-void LocalRemoteConfig::Fetch(std::chrono::seconds cacheExpiration, std::function<void(const FetchResult&)> done) {
+void LocalRemoteConfig::Fetch(std::chrono::seconds cacheExpiration,
+                              std::function<void(const FetchResult&)> done) {
   auto answer = [this, &done](FetchResult result) {
     if (done) Post([done = std::move(done), result = std::move(result)] { done(result); });
   };

@@ -35,7 +35,7 @@ class RecordingAnalytics final : public AnalyticsService {
 
   std::vector<Event> events;
   std::vector<std::pair<std::string, std::string>> propertyLog;  // every SetUserProperty, in order
-  std::map<std::string, std::string, std::less<>> properties;     // the latest value of each
+  std::map<std::string, std::string, std::less<>> properties;    // the latest value of each
   std::optional<std::string> userId;
   bool collectionEnabled = true;
 };

@@ -82,8 +82,7 @@ std::optional<double> RemoteValue::AsDouble() const {
 std::optional<std::int64_t> RemoteValue::AsLong() const {
   if (!present_) return std::nullopt;
   if (value_.is_number_integer()) {
-    if (value_.is_number_unsigned() &&
-        value_.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+    if (value_.is_number_unsigned() && value_.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
       return std::nullopt;
     return value_.get<std::int64_t>();
   }

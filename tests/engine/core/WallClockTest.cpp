@@ -29,7 +29,7 @@ TEST(WallClockTest, AFakeZoneChangeMovesLocalTimeButNotUtc) {
 
 TEST(WallClockTest, FormatsOffsetsAndUtcTimes) {
   const std::pair<seconds, const char*> offsets[] = {
-      {0s, "+00:00"},          {7h, "+07:00"},   {-(3h + 30min), "-03:30"},
+      {0s, "+00:00"},         {7h, "+07:00"},   {-(3h + 30min), "-03:30"},
       {5h + 45min, "+05:45"}, {-12h, "-12:00"}, {14h, "+14:00"},
   };
   for (auto [offset, text] : offsets) EXPECT_EQ(FormatUtcOffset(offset), text);
@@ -41,7 +41,8 @@ TEST(WallClockTest, FormatsOffsetsAndUtcTimes) {
       {-1, "1969-12-31T23:59:59.999Z"},
       {4102444799000, "2099-12-31T23:59:59.000Z"},
   };
-  for (auto [ms, text] : times) EXPECT_EQ(FormatUtcIso8601(WallClock::TimePoint(milliseconds(ms))), text) << ms;
+  for (auto [ms, text] : times)
+    EXPECT_EQ(FormatUtcIso8601(WallClock::TimePoint(milliseconds(ms))), text) << ms;
 }
 
 // Sets TZ for one test and puts the old value back.

@@ -59,25 +59,28 @@ class HttpTest : public ::testing::Test {
     });
     // 100 MB, streamed in pieces so the server never holds it.
     s.Get("/huge", [](const httplib::Request&, httplib::Response& r) {
-      r.set_content_provider(
-          100u << 20, "application/json", [](size_t offset, size_t length, httplib::DataSink& sink) {
-            static const std::string piece(64 * 1024, ' ');
-            sink.write(piece.data(), std::min(length, piece.size()));
-            (void)offset;
-            return true;
-          });
+      r.set_content_provider(100u << 20, "application/json",
+                             [](size_t offset, size_t length, httplib::DataSink& sink) {
+                               static const std::string piece(64 * 1024, ' ');
+                               sink.write(piece.data(), std::min(length, piece.size()));
+                               (void)offset;
+                               return true;
+                             });
     });
-    s.Get("/hop1", [this](const httplib::Request&, httplib::Response& r) { r.set_redirect(server_.Url("/hop2")); });
+    s.Get("/hop1",
+          [this](const httplib::Request&, httplib::Response& r) { r.set_redirect(server_.Url("/hop2")); });
     s.Get("/hop2", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/text"); });
     s.Get("/loop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop"); });
-    s.Get("/to-file", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/passwd"); });
+    s.Get("/to-file",
+          [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/passwd"); });
     server_.Start();
     ASSERT_TRUE(server_.Ok());
   }
 
   // Runs the queue until the call is delivered.
   bool Deliver(const HttpCall& call, std::chrono::milliseconds timeout = 5000ms) {
-    return PumpUntil(*queue_, [&] { return call.Done(); }, timeout);
+    return PumpUntil(
+        *queue_, [&] { return call.Done(); }, timeout);
   }
 
   TestServer server_;
@@ -272,7 +275,8 @@ TEST_F(HttpTest, ACancelledOrDroppedCallNeverCallsBack) {
   HttpCall moved = client_.Get(Req(server_.Url("/slow")), count);
   moved = client_.Get(Req(server_.Url("/text")));
   ASSERT_TRUE(Deliver(moved));
-  EXPECT_TRUE(PumpUntil(*queue_, [&] { return client_.InFlight() == 0; }, 2s))
+  EXPECT_TRUE(PumpUntil(
+      *queue_, [&] { return client_.InFlight() == 0; }, 2s))
       << "cancelled transfers are still running";
   queue_->RunPending();
   EXPECT_EQ(calls, 0);
@@ -301,10 +305,11 @@ TEST_F(HttpTest, ManyRequestsAtOnceEachArriveOnce) {
   std::vector<int> seen(kCount, 0);
   std::vector<HttpCall> calls;
   for (int i = 0; i < kCount; ++i)
-    calls.push_back(client_.Get(Req(server_.Url(i % 2 ? "/text" : "/bytes")), [&seen, i](const HttpResponse& r) {
-      EXPECT_TRUE(r.Ok()) << r.Describe();
-      ++seen[i];
-    }));
+    calls.push_back(
+        client_.Get(Req(server_.Url(i % 2 ? "/text" : "/bytes")), [&seen, i](const HttpResponse& r) {
+          EXPECT_TRUE(r.Ok()) << r.Describe();
+          ++seen[i];
+        }));
   ASSERT_TRUE(PumpUntil(*queue_, [&] {
     return std::all_of(calls.begin(), calls.end(), [](const HttpCall& c) { return c.Done(); });
   }));
@@ -322,11 +327,14 @@ class HttpsTest : public ::testing::Test {
     key_ = (dir_ / "key.pem").string();
     ASSERT_TRUE(net_test::WriteSelfSignedCertificate(cert_, key_));
     tls_ = std::make_unique<TestServer>(cert_, key_);
-    tls_->Http().Get("/secure", [](const httplib::Request&, httplib::Response& r) { r.set_content("tls", "text/plain"); });
+    tls_->Http().Get(
+        "/secure", [](const httplib::Request&, httplib::Response& r) { r.set_content("tls", "text/plain"); });
     tls_->Http().Get("/down", [this](const httplib::Request&, httplib::Response& r) {
       r.set_redirect(plain_.Url("/plain"));
     });
-    plain_.Http().Get("/plain", [](const httplib::Request&, httplib::Response& r) { r.set_content("plain", "text/plain"); });
+    plain_.Http().Get("/plain", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content("plain", "text/plain");
+    });
     plain_.Http().Get("/up", [this](const httplib::Request&, httplib::Response& r) {
       r.set_redirect(tls_->Url("/secure", true));
     });
@@ -364,7 +372,8 @@ TEST_F(HttpsTest, AnUntrustedCertificateIsRefusedAndATrustedOneWorks) {
   EXPECT_EQ(trusted.body, "tls");
   // The certificate names the address 127.0.0.1 only: another name for the
   // same server fails the host check.
-  HttpResponse wrongName = Fetch(ownAuthority, "https://localhost:" + std::to_string(tls_->Port()) + "/secure");
+  HttpResponse wrongName =
+      Fetch(ownAuthority, "https://localhost:" + std::to_string(tls_->Port()) + "/secure");
   EXPECT_EQ(wrongName.error, HttpError::Certificate) << wrongName.Describe();
 }
 
@@ -397,7 +406,8 @@ class Fetcher : public engine::Component {
 
 TEST(HttpTaskTest, ATaskAwaitsARequestAndStoppingItCancelsTheRequest) {
   TestServer server;
-  server.Http().Get("/text", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
+  server.Http().Get(
+      "/text", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
   server.Http().Get("/slow", [&](const httplib::Request&, httplib::Response& r) {
     server.SleepUnlessStopping(3000ms);
     r.set_content("late", "text/plain");

@@ -37,7 +37,8 @@ bool WriteSelfSignedCertificate(const std::string& certFile, const std::string& 
   if (ok) {
     FILE* c = std::fopen(certFile.c_str(), "wb");
     FILE* k = std::fopen(keyFile.c_str(), "wb");
-    ok = c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    ok = c && k && PEM_write_X509(c, cert) &&
+         PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
     if (c) std::fclose(c);
     if (k) std::fclose(k);
   }

@@ -60,7 +60,8 @@ class AnalyticsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() / ("tw-analytics-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    dir_ = fs::temp_directory_path() /
+           ("tw-analytics-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     file_ = dir_ / LocalAnalytics::kFileName;
@@ -106,7 +107,9 @@ TEST_F(AnalyticsFileTest, EachEventAndPropertyIsOneTypedLine) {
   const Json& p = lines[1]["params"];
   ASSERT_EQ(p.size(), 4u);
   const std::vector<std::tuple<const char*, const char*, Json>> expected = {
-      {"level", "int", 5}, {"value", "double", 1.5}, {"item_name", "string", "level7 \"quoted\"\n"},
+      {"level", "int", 5},
+      {"value", "double", 1.5},
+      {"item_name", "string", "level7 \"quoted\"\n"},
       {"big", "int", std::int64_t{1} << 40}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     auto& [name, type, value] = expected[i];
@@ -238,7 +241,8 @@ TEST_F(AnalyticsFileTest, KilledWritersLeaveOnlyWholeLines) {
     if (pid == 0) {
       LocalAnalytics analytics(file_.string());
       for (std::int64_t i = 0;; ++i)
-        analytics.LogEvent("spam", {{"i", i}, {"text", std::string(static_cast<std::size_t>(i % 3000), 'y')}});
+        analytics.LogEvent("spam",
+                           {{"i", i}, {"text", std::string(static_cast<std::size_t>(i % 3000), 'y')}});
     }
     usleep(2000 + random() % 20000);
     kill(pid, SIGKILL);

@@ -75,11 +75,12 @@ class LocalRemoteConfigTest : public ::testing::Test {
       r.set_content("{}", "application/json");
     });
     server_.Http().Get("/huge", [](const httplib::Request&, httplib::Response& r) {
-      r.set_content_provider(100u << 20, "application/json", [](size_t, size_t length, httplib::DataSink& sink) {
-        static const std::string piece(64 * 1024, ' ');
-        sink.write(piece.data(), std::min(length, piece.size()));
-        return true;
-      });
+      r.set_content_provider(100u << 20, "application/json",
+                             [](size_t, size_t length, httplib::DataSink& sink) {
+                               static const std::string piece(64 * 1024, ' ');
+                               sink.write(piece.data(), std::min(length, piece.size()));
+                               return true;
+                             });
     });
     server_.Start();
     static std::atomic<int> counter{0};
@@ -99,7 +100,8 @@ class LocalRemoteConfigTest : public ::testing::Test {
   FetchResult FetchAndActivate(LocalRemoteConfig& rc, std::chrono::seconds expiration = 0s) {
     std::optional<FetchResult> result;
     rc.Fetch(expiration, [&](const FetchResult& r) { result = r; });
-    EXPECT_TRUE(PumpUntil(*queue_, [&] { return result.has_value(); }, 15s));
+    EXPECT_TRUE(PumpUntil(
+        *queue_, [&] { return result.has_value(); }, 15s));
     if (!result) return {};
     bool activated = false;
     rc.Activate([&](bool) { activated = true; });
@@ -197,12 +199,14 @@ TEST_F(LocalRemoteConfigTest, AHangingServerNeverBlocksAndASecondFetchIsPending)
   rc->Fetch(0s, [&](const FetchResult& r) { first = r; });
   rc->Fetch(0s, [&](const FetchResult& r) { second = r; });
   EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms) << "Fetch blocked its caller";
-  ASSERT_TRUE(PumpUntil(*queue_, [&] { return second.has_value(); }, 1s));
+  ASSERT_TRUE(PumpUntil(
+      *queue_, [&] { return second.has_value(); }, 1s));
   EXPECT_EQ(second->status, LastFetchStatus::Pending);
   EXPECT_FALSE(first) << "the hanging fetch answered";
   // Destroying the service drops the fetch; its callback never runs.
   rc.reset();
-  EXPECT_TRUE(PumpUntil(*queue_, [&] { return http_->InFlight() == 0; }, 2s));
+  EXPECT_TRUE(PumpUntil(
+      *queue_, [&] { return http_->InFlight() == 0; }, 2s));
   queue_->RunPending();
   EXPECT_FALSE(first);
 }
