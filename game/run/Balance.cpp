@@ -81,7 +81,8 @@ std::string ShortDecimal(double v) {
 // terminal, a plain line every 10 s otherwise.
 class Progress {
  public:
-  Progress(std::size_t total, double start) : total_(total), start_(start), tty_(isatty(2) == 1) {}
+  Progress(std::size_t total, double start)
+      : total_(total), start_(start), tty_(isatty(2) == 1), lastLine_(start) {}
 
   void Show(std::size_t done, std::size_t failed, double now, bool final) {
     if (!tty_ && !final && now - lastLine_ < 10) return;
@@ -109,7 +110,7 @@ class Progress {
   std::size_t total_;
   double start_;
   bool tty_;
-  double lastLine_ = -1e9;
+  double lastLine_;
 };
 
 double Now() {
@@ -283,6 +284,9 @@ int RunBalance(const CommandArgs& args) {
   std::size_t failed = 0;
   const double start = Now();
   Progress progress(grid.size(), start);
+  std::fprintf(stderr,
+               "balance: %zu runs (%zu maps, %zu vehicles, %zu characters, %zu forces, %d seeds), %d jobs\n",
+               grid.size(), maps.size(), vehicles.size(), characters.size(), forces.size(), seeds, jobs);
   std::size_t doneCount = 0;
   bool complete = false;
   {
@@ -323,7 +327,7 @@ int RunBalance(const CommandArgs& args) {
                        {"wall_seconds", std::round(wall * 100) / 100},
                        {"runs_per_second", wall > 0 ? std::round(finished.size() / wall * 100) / 100 : 0.0}};
   const bool wroteCsv = WriteReportFile(outDir, "runs.csv", BalanceCsv(finished));
-  const bool wroteSummary = WriteReportFile(outDir, "summary.json", summary.dump(1) + "\n");
+  const bool wroteSummary = WriteReportFile(outDir, "summary.json", summary.dump(2) + "\n");
 
   std::fprintf(stderr, "balance: %zu of %zu runs in %s (%.1f runs/s, %d jobs), %zu failed; %s %s\n",
                finished.size(), grid.size(), Duration(wall).c_str(),
