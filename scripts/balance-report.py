@@ -38,6 +38,8 @@ def import_matplotlib():
         sys.exit("balance-report: matplotlib is missing; install it with: bash scripts/install-deps.sh")
 
 
+# Outlier reasons, the most serious first.
+REASONS = ["failed", "did not end", "longer than 30 s", "body below the floor", "score above the 99.9th percentile"]
 KINDS = ["Regular", "BoneBreak", "Dismembered", "VehicleBreak", "Air", "Flip"]
 KIND_COLOURS = ["#8d6e63", "#e53935", "#8e24aa", "#fb8c00", "#1e88e5", "#43a047"]
 
@@ -121,8 +123,9 @@ class Report:
                 groups[int(r[column])].append(s)
         return groups
 
-    def save(self, fig, name, caption):
-        fig.tight_layout()
+    def save(self, fig, name, caption, layout=True):
+        if layout:
+            fig.tight_layout()
         fig.savefig(os.path.join(self.folder, name), dpi=100)
         self.plt.close(fig)
         self.images.append((name, caption))
@@ -190,7 +193,7 @@ class Report:
             for i in ids:
                 sums = [0.0] * len(KINDS)
                 for r in self.ok:
-                    if int(r[column]) == i:
+                    if int(r[column]) == i and r.get("ended") != "false":
                         for k, kind in enumerate(KINDS):
                             sums[k] += max(0.0, number(r.get("scores." + kind)) or 0.0)
                 total = sum(sums) or 1.0
@@ -205,10 +208,13 @@ class Report:
             ax.set_xlim(0, 1)
             ax.set_xlabel("share of all score")
             ax.set_title(f"Score kinds per {column}")
-        axes[1].legend(fontsize=8, loc="lower right")
+        handles, labels = axes[1].get_legend_handles_labels()
+        fig.legend(handles, labels, loc="lower center", ncol=len(KINDS), fontsize=9)
+        fig.tight_layout(rect=(0, 0.05, 1, 1))
         self.save(fig, "score_kinds.png",
-                  "Which kinds of score make up the total, per map and per vehicle (sum of each kind over "
-                  "all runs, divided by the sum of all score).")
+                  "Which kinds of score make up the total, per map and per vehicle: the sum of each kind "
+                  "over the runs that ended, divided by the sum of their score (runs that never end pile up air "
+                  "time without bound; they are in the outliers).", layout=False)
 
     def price_plot(self, coins_median):
         fig, axes = self.plt.subplots(1, 2, figsize=(15, 6), gridspec_kw={"width_ratios": [1, 1.6]})
@@ -265,28 +271,45 @@ class Report:
 
     def outlier_section(self):
         outliers = self.summary.get("outliers", [])
-        counts = {}
-        for o in outliers:
-            for reason in o["reasons"]:
-                key = "failed" if reason.startswith("failed") else reason
-                counts[key] = counts.get(key, 0) + 1
-        intro = (f"<p>{len(outliers)} of {len(self.rows)} runs. " +
-                 ", ".join(f"{html.escape(k)}: {v}" for k, v in sorted(counts.items())) + ". " +
-                 "Runs scoring above the 99.9th percentile are the top 0.1% by definition: they are listed to be "
-                 "looked at, not because they are faults. Each row names its run; replay one with "
-                 "<code>tumblewreck simulate --map M --vehicle V --character C --pose P --force F --seed S</code>."
-                 "</p>") if outliers else "<p>None: every run ended within 30 game seconds, kept every body above " \
-                                          "the floor and no score stood out.</p>"
+        if not outliers:
+            return ("<p>None: every run ended within 30 game seconds, kept every body above the floor, and no "
+                    "score stood out.</p>")
+
+        def kind(reason):
+            return "failed" if reason.startswith("failed") else reason
+
+        kinds = [k for k in REASONS if any(kind(r) == k for o in outliers for r in o["reasons"])]
+        intro = (f"<p>{fmt(len(outliers))} of {fmt(len(self.rows))} runs. Runs scoring above the 99.9th "
+                 "percentile are the top 0.1% by definition: they are listed to be looked at, not because they are "
+                 "faults. Replay a run with <code>tumblewreck balance-run --map M --vehicle V --character C --pose P "
+                 "--force F --seed S</code> (or <code>simulate</code> with the same flags).</p>")
+
+        def counts_by(column, label):
+            order = self.ids(column)
+            counts = {i: {k: 0 for k in kinds} for i in order}
+            worst = {i: 0.0 for i in order}
+            for o in outliers:
+                for r in o["reasons"]:
+                    counts[o[column]][kind(r)] += 1
+                if o.get("floor_drop"):
+                    worst[o[column]] = max(worst[o[column]], o["floor_drop"])
+            rows = [[f"{self.name(column, i)} ({i})"] + [fmt(counts[i][k]) if counts[i][k] else "" for k in kinds] +
+                    [fmt(worst[i], 1) if worst[i] else ""] for i in order if any(counts[i].values())]
+            return f"<h3>Outliers per {label}</h3>" + table([label] + kinds + ["largest floor drop (m)"], rows)
+
         head = ["row", "map", "vehicle", "char.", "force", "seed", "score", "end (s)", "floor drop (m)", "why"]
-        rows = []
+        worst_first = sorted(outliers, key=lambda o: min(REASONS.index(kind(r)) for r in o["reasons"]))
         limit = 500
-        for o in outliers[:limit]:
+        rows = []
+        for o in worst_first[:limit]:
             rows.append([str(o["row"]), f"{self.name('map', o['map'])} ({o['map']})",
                          f"{self.name('vehicle', o['vehicle'])} ({o['vehicle']})", str(o["character"]),
                          fmt(o["force"], 2), str(o["seed"]), fmt(o.get("score")), fmt(o.get("end_time"), 2),
                          fmt(o.get("floor_drop"), 2), "; ".join(o["reasons"])])
-        more = f"<p>… and {len(outliers) - limit} more (summary.json lists all).</p>" if len(outliers) > limit else ""
-        return intro + (table(head, rows) if rows else "") + more
+        more = (f"<p>… and {fmt(len(outliers) - limit)} more; summary.json lists them all.</p>"
+                if len(outliers) > limit else "")
+        return (intro + counts_by("vehicle", "vehicle") + counts_by("map", "map") +
+                "<h3>Every outlier, the worst kind first</h3>" + table(head, rows) + more)
 
     def price_table(self, coins_median, coins_best_median):
         head = ["catalog", "item", "ID", "price (coins)", "videos", "median runs", "median runs if each is a best"]

@@ -120,8 +120,13 @@ void Drain(Running& r, int which, std::size_t maxOutput) {
   while (r.fd[which] >= 0) {
     ssize_t n = read(r.fd[which], buffer, sizeof buffer);
     if (n > 0) {
-      if (r.text[which].size() < maxOutput) r.text[which].append(buffer, static_cast<std::size_t>(n));
-      if (r.text[which].size() >= maxOutput && !r.killed) {
+      std::string& text = r.text[which];
+      if (text.size() < maxOutput) text.append(buffer, static_cast<std::size_t>(n));
+      if (text.size() < maxOutput) continue;
+      if (which == 1) {
+        // Warnings: only the last ones matter, and they are no reason to stop.
+        text.erase(0, text.size() - maxOutput / 2);
+      } else if (!r.killed) {
         KillChild(r.pid);
         r.killed = true;
         r.killKind = ChildOutcome::Kind::TooMuchOutput;

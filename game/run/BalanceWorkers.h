@@ -15,7 +15,7 @@ struct ChildOutcome {
     Exited,         // ran to its end; `code` is the exit status
     Signaled,       // killed by signal `code` (a crash)
     TimedOut,       // ran past the wall-clock limit and was killed
-    TooMuchOutput,  // wrote more than the output limit and was killed
+    TooMuchOutput,  // wrote more than the output limit to stdout and was killed
     SpawnFailed,    // could not be started; `err` says why
   };
   Kind kind = Kind::Exited;

@@ -233,7 +233,8 @@ TEST(BalanceWorkers, EachWayAChildEndsBecomesAnOutcomeAndALine) {
       Sh("exec sleep 30"),
       Sh("yes"),
       {"/nonexistent/tumblewreck", "balance-run"},
-      Sh("sleep 3 & echo left-behind"),  // a process that keeps the pipes open
+      Sh("sleep 3 & echo left-behind"),                  // a process that keeps the pipes open
+      Sh("yes warning | head -c 50000 >&2; echo done"),  // many warnings are no failure
   };
   Collected c = RunAll(commands, options);
   ASSERT_EQ(c.order.size(), commands.size());
@@ -254,6 +255,10 @@ TEST(BalanceWorkers, EachWayAChildEndsBecomesAnOutcomeAndALine) {
   EXPECT_EQ(c.outcomes[6].kind, ChildOutcome::Kind::Exited);
   EXPECT_EQ(c.outcomes[6].out, "left-behind\n");
   EXPECT_LT(c.outcomes[6].seconds, 2.5);  // not held until the left-behind process ends
+  EXPECT_EQ(c.outcomes[7].kind, ChildOutcome::Kind::Exited);
+  EXPECT_EQ(c.outcomes[7].out, "done\n");
+  EXPECT_LE(c.outcomes[7].err.size(), 4096u);
+  EXPECT_EQ(c.outcomes[7].err.substr(c.outcomes[7].err.size() - 8), "warning\n");
 }
 
 std::filesystem::path ScratchFile(const std::string& tag) {
