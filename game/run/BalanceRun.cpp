@@ -15,23 +15,13 @@
 #include "game/core/CommandLine.h"
 #include "game/props/Map.h"
 #include "game/ragdoll/StickMan.h"
+#include "game/run/BalanceFloor.h"
 #include "game/run/GamePlayCTL.h"
 #include "game/run/ScratchDataDir.h"
 #include "game/run/SimulateRun.h"
 #include "game/vehicles/Vehicle.h"
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "tumblewreck balance-run: %s\n", message.c_str());
-  return 2;
-}
-
-struct FloorCheck {
-  int below = 0;       // bodies whose centre ended below the floor (or at no finite place)
-  float drop = 0;      // how far the lowest of them is below it, metres
-  bool known = false;  // the map has a floor
-};
 
 // Active as far as `root`: the end panel hides the whole play root, so the
 // usual "active in hierarchy" would see nothing once the run has ended.
@@ -43,31 +33,9 @@ bool ActiveUnder(const engine::GameObject& object, const engine::GameObject& roo
   return true;
 }
 
-// The floor is the bottom of the map's lowest solid static collider: a body
-// under it has fallen through every surface of the map.
-FloorCheck CheckFloor(GamePlayCTL& gp) {
-  FloorCheck check;
-  Map* map = gp.MapCurrent.Get();
-  if (!map) return check;
-  const engine::GameObject& mapRoot = map->gameObject();
-  float floor = std::numeric_limits<float>::infinity();
-  for (engine::Collider* c : mapRoot.GetComponentsInChildren<engine::Collider>(true))
-    if (c->Enabled() && !c->IsTrigger() && !c->AttachedRigidbody() && ActiveUnder(c->gameObject(), mapRoot))
-      floor = std::min(floor, c->GetBounds().Min().y);
-  if (!std::isfinite(floor)) return check;
-  check.known = true;
-  auto look = [&](const engine::GameObject& root) {
-    for (engine::RigidBody* body : root.GetComponentsInChildren<engine::RigidBody>(true)) {
-      if (!ActiveUnder(body->gameObject(), root)) continue;
-      const float y = body->Position().y;
-      if (y >= floor) continue;
-      ++check.below;
-      if (std::isfinite(y)) check.drop = std::max(check.drop, floor - y);
-    }
-  };
-  if (StickMan* stick = gp.StickManCurrent_.Get()) look(stick->gameObject());
-  if (Vehicle* vehicle = gp.CurrentVehicle_.Get()) look(vehicle->gameObject());
-  return check;
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tumblewreck balance-run: %s\n", message.c_str());
+  return 2;
 }
 
 int RunBalanceRun(const CommandArgs& args) {
@@ -117,6 +85,32 @@ int RunBalanceRun(const CommandArgs& args) {
 }
 
 }  // namespace
+
+FloorCheck CheckFloor(GamePlayCTL& gp) {
+  FloorCheck check;
+  Map* map = gp.MapCurrent.Get();
+  if (!map) return check;
+  const engine::GameObject& mapRoot = map->gameObject();
+  float floor = std::numeric_limits<float>::infinity();
+  for (engine::Collider* c : mapRoot.GetComponentsInChildren<engine::Collider>(true))
+    if (c->Enabled() && !c->IsTrigger() && !c->AttachedRigidbody() && ActiveUnder(c->gameObject(), mapRoot))
+      floor = std::min(floor, c->GetBounds().Min().y);
+  if (!std::isfinite(floor)) return check;
+  check.known = true;
+  check.floor = floor;
+  auto look = [&](const engine::GameObject& root) {
+    for (engine::RigidBody* body : root.GetComponentsInChildren<engine::RigidBody>(true)) {
+      if (!ActiveUnder(body->gameObject(), root)) continue;
+      const float y = body->Position().y;
+      if (y >= floor) continue;
+      ++check.below;
+      if (std::isfinite(y)) check.drop = std::max(check.drop, floor - y);
+    }
+  };
+  if (StickMan* stick = gp.StickManCurrent_.Get()) look(stick->gameObject());
+  if (Vehicle* vehicle = gp.CurrentVehicle_.Get()) look(vehicle->gameObject());
+  return check;
+}
 
 TW_REGISTER_COMMAND(kBalanceRunCommand,
                     CommandInfo{"balance-run",

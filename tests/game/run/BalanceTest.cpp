@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/RigidBody.h"
+#include "game/run/BalanceFloor.h"
 #include "game/run/BalanceTable.h"
 #include "game/run/BalanceWorkers.h"
 #include "game/run/RunCoins.h"
+#include "game/vehicles/Vehicle.h"
+#include "tests/game/run/RunFixture.h"
 
 namespace {
 
@@ -307,6 +311,44 @@ TEST(BalanceWorkers, AStopKillsTheRunningChildrenAndStartsNoMore) {
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10);  // killed
   EXPECT_EQ(done, std::vector<std::size_t>{0});
   EXPECT_FALSE(std::filesystem::exists(marker));  // nothing after the stop started
+}
+
+// ---- Bodies below the floor ------------------------------------------------------
+
+class BalanceFloorCheck : public run_test::RunScene {};
+
+TEST_F(BalanceFloorCheck, CountsBodiesUnderTheMapsLowestSurfaceEvenAfterTheEndHidesThePlayRoot) {
+  SimulateRequest request;
+  request.vehicle = 13;
+  request.force = 1;
+  std::string error;
+  GamePlayCTL* run = PrepareRun(*app(), request, error);
+  ASSERT_TRUE(run) << error;
+  const FloorCheck atStart = CheckFloor(*run);
+  ASSERT_TRUE(atStart.known);
+  EXPECT_EQ(atStart.below, 0);
+  EXPECT_EQ(atStart.drop, 0);
+  ASSERT_TRUE(PlayRun(*app(), *run, request).ended);
+  const FloorCheck atEnd = CheckFloor(*run);
+  EXPECT_EQ(atEnd.floor, atStart.floor);
+
+  // Two bodies above the floor at the end, one of the vehicle and one of the
+  // figure, go 5 m and 2 m under it.
+  auto above = [&](engine::GameObject& root) -> engine::RigidBody* {
+    for (engine::RigidBody* b : root.GetComponentsInChildren<engine::RigidBody>(true))
+      if (b->Position().y >= atEnd.floor &&
+          b->gameObject().GetComponentsInChildren<engine::RigidBody>(true).size() == 1)
+        return b;  // moves no other body along with it
+    return nullptr;
+  };
+  engine::RigidBody* part = above(run->CurrentVehicle_->gameObject());
+  engine::RigidBody* limb = above(run->StickManCurrent_->gameObject());
+  ASSERT_TRUE(part && limb);
+  part->SetPosition({part->Position().x, atEnd.floor - 5, 0});
+  limb->SetPosition({limb->Position().x, atEnd.floor - 2, 0});
+  const FloorCheck moved = CheckFloor(*run);
+  EXPECT_EQ(moved.below, atEnd.below + 2);
+  EXPECT_NEAR(moved.drop, std::max(atEnd.drop, 5.f), 0.01);
 }
 
 }  // namespace
