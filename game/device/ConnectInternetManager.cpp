@@ -76,6 +76,12 @@ engine::Task ConnectInternetManager::FirstCheck() {
 }
 
 void ConnectInternetManager::Check() {
+  if (!services::Device()) {
+    // A tool or a test scene without services: nothing to ask.
+    if (!saidNoDevice_) Log::Info("Connectivity: no device service in this run; no check");
+    saidNoDevice_ = true;
+    return;
+  }
   if (isFirst) StopTask(recheckTask_);
   isFirst = true;
   StopTask(checkTask_);

@@ -76,6 +76,7 @@ class ConnectInternetManager : public engine::Component {
   engine::TaskHandle checkTask_;
   engine::TaskHandle recheckTask_;
   int checksDone_ = 0;
+  bool saidNoDevice_ = false;
 };
 
 }  // namespace Qeru

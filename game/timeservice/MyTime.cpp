@@ -195,11 +195,14 @@ engine::Task MyTime::FetchServerTime(double waitAgain, bool atStartUp, std::opti
     net::HttpCall call;
     std::string why;
     std::optional<DateTime> local;
+    if (!services::Http()) {
+      // A tool or a test scene without services: nothing to ask, nothing to warn about.
+      Log::Info("The clock has no HTTP client in this run; it keeps the device's time");
+      co_await engine::Until([] { return services::Http() != nullptr; });
+    }
     net::HttpClient* http = services::Http();
     if (urls.empty()) {
       why = "no time server address is set";
-    } else if (!http) {
-      why = "no HTTP client in this run";
     } else {
       const auto timeout = std::chrono::milliseconds(static_cast<long long>(std::max(0.05f, requestTimeout) * 1000));
       net::HttpRequest request;
