@@ -159,7 +159,8 @@ ConnectInternetManager::WifiStatus ConnectInternetManager::DeviceWifiAndroidRequ
   Log::Info(Cat("API Level: ", getAPI_Level()));
   auto* device = services::Device();
   const services::WifiStateQuery query =
-      device ? device->WifiStatus() : services::WifiStateQuery{services::WifiState::Unknown, "no device service"};
+      device ? device->WifiStatus()
+             : services::WifiStateQuery{services::WifiState::Unknown, "no device service"};
   if (!query.error.empty()) {
     Log::Warning(Cat("Android request exception: ", query.error));
     return WifiStatus::WIFI_STATE_DISABLED;

@@ -17,7 +17,7 @@ class FieldTable;
 class InternetRequirement : public engine::Component {
  public:
   static void Describe(engine::FieldTable<InternetRequirement>& t);
-  static constexpr double kCheckInterval = 2;   // game seconds
+  static constexpr double kCheckInterval = 2;  // game seconds
   static constexpr float kSpinSpeed = -180.f;  // degrees per real second
 
   engine::Ref<engine::GameObject> blockObj;

@@ -38,7 +38,8 @@ DateTime DeviceNow() { return timetext::FromUtc(engine::Wall().UtcNow(), DeviceO
 
 // The server's time from an answer, in the device's current zone; or why not.
 std::optional<DateTime> ServerTimeOf(const net::HttpResponse& r, std::string& why) {
-  const bool answered = r.status > 0 && (r.error == net::HttpError::None || r.error == net::HttpError::TooLarge);
+  const bool answered =
+      r.status > 0 && (r.error == net::HttpError::None || r.error == net::HttpError::TooLarge);
   if (!answered) {
     why = r.Describe();
     return std::nullopt;
@@ -104,8 +105,8 @@ double MyTime::RealNow() const { return world().time().RealTime(); }
 // ------------------------------------------------------------------ the clock
 
 DateTime MyTime::GetCurrentTime(bool isResetTime) const {
-  const DateTime now = timeOnline + std::chrono::duration_cast<TimeSpan>(
-                                        std::chrono::duration<double>(RealNow() - deltaTime));
+  const DateTime now =
+      timeOnline + std::chrono::duration_cast<TimeSpan>(std::chrono::duration<double>(RealNow() - deltaTime));
   if (isResetTime) return std::chrono::floor<std::chrono::days>(now);
   // Written and read back as a time string: whole seconds.
   return std::chrono::floor<std::chrono::seconds>(now);
@@ -204,7 +205,8 @@ engine::Task MyTime::FetchServerTime(double waitAgain, bool atStartUp, std::opti
     if (urls.empty()) {
       why = "no time server address is set";
     } else {
-      const auto timeout = std::chrono::milliseconds(static_cast<long long>(std::max(0.05f, requestTimeout) * 1000));
+      const auto timeout =
+          std::chrono::milliseconds(static_cast<long long>(std::max(0.05f, requestTimeout) * 1000));
       net::HttpRequest request;
       request.url = urls[index];
       request.timeout = timeout;

@@ -72,11 +72,11 @@ class MyTime : public engine::Component {
   std::string formatMonthFull = "MMMM";
   std::string formatShortDate = "MMM d";
   std::string formatShortDayYear = "MM yyyy";
-  std::string formatTimeSpan = "d\\d\\,hh\\:mm\\:ss";      // 1d,02:03:04
-  std::string formatTimeSpanDayHour = "%d\\d\\ hh\\h";     // 1d 02h
-  std::string formatTimeSpanMS = "mm\\:ss";                // 03:04
-  std::string formatTimeSpanHMS = "hh\\:mm\\:ss";          // 02:03:04
-  std::string formatTimeSpanHM = "hh\\h mm\\m";            // 02h 03m
+  std::string formatTimeSpan = "d\\d\\,hh\\:mm\\:ss";   // 1d,02:03:04
+  std::string formatTimeSpanDayHour = "%d\\d\\ hh\\h";  // 1d 02h
+  std::string formatTimeSpanMS = "mm\\:ss";             // 03:04
+  std::string formatTimeSpanHMS = "hh\\:mm\\:ss";       // 02:03:04
+  std::string formatTimeSpanHM = "hh\\h mm\\m";         // 02h 03m
 
   void Awake() override;
   void Start() override;
@@ -137,10 +137,11 @@ class MyTime : public engine::Component {
   // counted by the ticks, not read again from the clock; the countdown goes
   // on while the label is hidden, and skips a label that has been destroyed.
   // `onStop` must outlive the countdown or be raised before it goes.
-  engine::TaskHandle CountDownTime(DateTime DateTimeNext, engine::ui::UILabel* labelTime, std::string firstStr,
-                                   std::string strColor, std::string format,
+  engine::TaskHandle CountDownTime(DateTime DateTimeNext, engine::ui::UILabel* labelTime,
+                                   std::string firstStr, std::string strColor, std::string format,
                                    engine::ui::UILabel* labelTimeClone = nullptr,
-                                   std::function<void()> onDone = {}, std::function<void(int)> onIntEvent = {},
+                                   std::function<void()> onDone = {},
+                                   std::function<void(int)> onIntEvent = {},
                                    engine::ui::Signal<>* onStop = nullptr);
 
   // ---- State for diagnostics and tests -------------------------------------
@@ -160,8 +161,8 @@ class MyTime : public engine::Component {
   engine::Task FetchServerTime(double waitAgain, bool atStartUp, std::optional<DateTime>* out,
                                double* arrivedAt);
   engine::Task CountDown(DateTime next, engine::Ref<engine::ui::UILabel> label, std::string prefix,
-                         std::string format, engine::Ref<engine::ui::UILabel> clone, std::function<void()> onDone,
-                         std::function<void(int)> onIntEvent);
+                         std::string format, engine::Ref<engine::ui::UILabel> clone,
+                         std::function<void()> onDone, std::function<void(int)> onIntEvent);
   void DecideDay();
   void DecideWeek();
   void DecideRetention();

@@ -10,9 +10,9 @@ using namespace std::chrono;
 
 constexpr std::array<std::string_view, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                        "Thursday", "Friday", "Saturday"};
-constexpr std::array<std::string_view, 12> kMonthNames = {"January", "February", "March",     "April",
-                                                          "May",     "June",     "July",      "August",
-                                                          "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                          "May",       "June",     "July",     "August",
+                                                          "September", "October",  "November", "December"};
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 
@@ -205,9 +205,8 @@ class Reader {
 int TwoDigitYear(int yy) { return yy <= 49 ? 2000 + yy : 1900 + yy; }
 
 bool ValidDate(int y, int m, int d) {
-  return m >= 1 && m <= 12 && d >= 1 && year_month_day{year{y}, month{static_cast<unsigned>(m)},
-                                                        day{static_cast<unsigned>(d)}}
-                                            .ok();
+  return m >= 1 && m <= 12 && d >= 1 &&
+         year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
 }
 
 }  // namespace
@@ -519,7 +518,8 @@ std::string FormatSpan(TimeSpan span, std::string_view pattern) {
 
 std::optional<sys_seconds> ParseHttpDate(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
   Reader r(text);
   const std::string_view dayWord = r.Word();
   int weekdayIndex = -1;

@@ -11,6 +11,7 @@
 //   m mm s ss       minutes, seconds; f..fffffff, F..FFFFFFF: fractions
 //   / :             themselves; 'text' "text" \c: copied unchanged
 //   %c              a one-letter pattern ("%d": the day alone)
+//   g               "A.D."; K z: nothing (these times carry no zone)
 // Any other character is copied. A pattern of one letter is a standard one
 // ("d" 03/07/2026, "T" 18:05:09, "s" 2026-03-07T18:05:09, ...).
 //

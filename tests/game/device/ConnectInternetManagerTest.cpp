@@ -28,7 +28,8 @@ class ConnectTest : public ClockTest {
   }
   void Online(bool resolves) {
     device->resolve = [resolves](const std::string&) {
-      return resolves ? HostLookup{true, "", {"192.0.2.1"}} : HostLookup{false, "Name or service not known", {}};
+      return resolves ? HostLookup{true, "", {"192.0.2.1"}}
+                      : HostLookup{false, "Name or service not known", {}};
     };
   }
   static int Lines(const LogCapture& log, const std::string& text) {
@@ -49,16 +50,35 @@ TEST_F(ConnectTest, OnlineUnlessWifiIsDisablingOrNoNameResolves) {
     bool online;
     const char* line;
   } cases[] = {
-      {"Wi-Fi on", {WifiState::Enabled, ""}, true, true, "wifiStatus: WIFI_STATE_ENABLED   isConnecting: True"},
-      {"Wi-Fi off, mobile data", {WifiState::Disabled, ""}, true, true,
+      {"Wi-Fi on",
+       {WifiState::Enabled, ""},
+       true,
+       true,
+       "wifiStatus: WIFI_STATE_ENABLED   isConnecting: True"},
+      {"Wi-Fi off, mobile data",
+       {WifiState::Disabled, ""},
+       true,
+       true,
        "wifiStatus: WIFI_STATE_DISABLED   isConnecting: True"},
-      {"Wi-Fi switching on", {WifiState::Enabling, ""}, true, true,
+      {"Wi-Fi switching on",
+       {WifiState::Enabling, ""},
+       true,
+       true,
        "wifiStatus: WIFI_STATE_ENABLING   isConnecting: True"},
-      {"Wi-Fi switching off", {WifiState::Disabling, ""}, true, false,
+      {"Wi-Fi switching off",
+       {WifiState::Disabling, ""},
+       true,
+       false,
        "wifiStatus: WIFI_STATE_DISABLING   isConnecting: True"},
-      {"the Wi-Fi query fails", {WifiState::Enabled, "permission denied"}, true, true,
+      {"the Wi-Fi query fails",
+       {WifiState::Enabled, "permission denied"},
+       true,
+       true,
        "wifiStatus: WIFI_STATE_DISABLED   isConnecting: True"},
-      {"nothing resolves", {WifiState::Enabled, ""}, false, false,
+      {"nothing resolves",
+       {WifiState::Enabled, ""},
+       false,
+       false,
        "wifiStatus: WIFI_STATE_ENABLED   isConnecting: False"},
   };
   CreateChecker();
@@ -75,7 +95,8 @@ TEST_F(ConnectTest, OnlineUnlessWifiIsDisablingOrNoNameResolves) {
     EXPECT_EQ(disconnects, c.online ? 0 : 1);
     EXPECT_EQ(Lines(log, c.line), 1);
     EXPECT_TRUE(log.Has(LogLevel::Info, "API Level: 33"));
-    EXPECT_EQ(log.Has(LogLevel::Warning, "Android request exception: permission denied"), !c.wifi.error.empty());
+    EXPECT_EQ(log.Has(LogLevel::Warning, "Android request exception: permission denied"),
+              !c.wifi.error.empty());
   }
 }
 
@@ -87,8 +108,8 @@ TEST_F(ConnectTest, TheHostNameTestAsksTenNamesInTurnAndStopsAtTheFirstAnswer) {
   checker->Check();
   Frame();
   EXPECT_EQ(device->lookups,
-            (std::vector<std::string>{"a.example", "b.example", "c.example", "a.example", "b.example", "c.example",
-                                      "a.example", "b.example", "c.example", "a.example"}));
+            (std::vector<std::string>{"a.example", "b.example", "c.example", "a.example", "b.example",
+                                      "c.example", "a.example", "b.example", "c.example", "a.example"}));
   EXPECT_EQ(Lines(log, "HAhahahahah: Name or service not known"), 10);
   EXPECT_FALSE(log.Has(LogLevel::Info, "Time Out!"));
 
@@ -194,8 +215,8 @@ TEST_F(ConnectTest, AResolverThatHangsCostsNoFrameAndTimesOutAfterFiveSeconds) {
   longestFrame = {};
   const double start = RealTime();
   ASSERT_TRUE(Until([&] { return checker->ChecksDone() == 1; }, 1.f / 60.f));
-  EXPECT_NEAR(RealTime() - start, ConnectInternetManager::kFirstCheckDelay + ConnectInternetManager::kTestTimeout,
-              0.05);
+  EXPECT_NEAR(RealTime() - start,
+              ConnectInternetManager::kFirstCheckDelay + ConnectInternetManager::kTestTimeout, 0.05);
   EXPECT_FALSE(checker->isOnline);
   EXPECT_EQ(Lines(log, "Time Out!"), 1);
   EXPECT_EQ(gate->entered, 1) << "one look-up was under way, and it still is";

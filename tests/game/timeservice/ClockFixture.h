@@ -60,7 +60,8 @@ inline sys_seconds Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 }
 
 // The UTC instant at which a clock in `offset` ("+07:00") reads that local time.
-inline sys_seconds LocalAt(const std::string& offset, int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+inline sys_seconds LocalAt(const std::string& offset, int y, int mo, int d, int h = 0, int mi = 0,
+                           int s = 0) {
   return Utc(y, mo, d, h, mi, s) - std::chrono::minutes(*timetext::ParseUtcOffsetMinutes(offset));
 }
 

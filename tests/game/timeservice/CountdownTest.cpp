@@ -81,7 +81,8 @@ class CountdownTest : public ClockTest {
 TEST_F(CountdownTest, ADeadlineAheadCountsDownOncePerSecondThenCallsDone) {
   const double start = RealTime();
   clock->CountDownTime(
-      clock->GetCurrentTime() + milliseconds(3500), label, "Ends in ", "[ffcc00]", clock->formatTimeSpanMS, clone,
+      clock->GetCurrentTime() + milliseconds(3500), label, "Ends in ", "[ffcc00]", clock->formatTimeSpanMS,
+      clone,
       [&] {
         ++doneCalls;
         doneAt = RealTime();
@@ -100,8 +101,9 @@ TEST_F(CountdownTest, ADeadlineAheadCountsDownOncePerSecondThenCallsDone) {
 }
 
 TEST_F(CountdownTest, APastDeadlineShowsZeroOnceAndIsDoneAtOnce) {
-  clock->CountDownTime(clock->GetCurrentTime() - hours(2), label, "", "", "", nullptr, [&] { ++doneCalls; },
-                       [&](int s) { ticks.push_back(s); });
+  clock->CountDownTime(
+      clock->GetCurrentTime() - hours(2), label, "", "", "", nullptr, [&] { ++doneCalls; },
+      [&](int s) { ticks.push_back(s); });
   EXPECT_EQ(doneCalls, 1) << "within the call";
   EXPECT_EQ(label->Text(), "00:00:00");
   EXPECT_EQ(ticks, std::vector<int>{-7200});
@@ -113,8 +115,8 @@ TEST_F(CountdownTest, APastDeadlineShowsZeroOnceAndIsDoneAtOnce) {
 TEST_F(CountdownTest, TheStopEventEndsItWithoutDone) {
   engine::ui::Signal<> stop;
   engine::TaskHandle handle = clock->CountDownTime(
-      clock->GetCurrentTime() + seconds(10), label, "", "", clock->formatTimeSpanMS, nullptr, [&] { ++doneCalls; },
-      [&](int s) { ticks.push_back(s); }, &stop);
+      clock->GetCurrentTime() + seconds(10), label, "", "", clock->formatTimeSpanMS, nullptr,
+      [&] { ++doneCalls; }, [&](int s) { ticks.push_back(s); }, &stop);
   Watch(1.5);
   EXPECT_EQ(ticks, (std::vector<int>{10, 9}));
   stop.Emit();
@@ -126,18 +128,20 @@ TEST_F(CountdownTest, TheStopEventEndsItWithoutDone) {
 
   // A raise after a countdown ended stops nothing else.
   engine::ui::Signal<> late;
-  clock->CountDownTime(clock->GetCurrentTime(), label, "", "", "", nullptr, [&] { ++doneCalls; }, {}, &late);
+  clock->CountDownTime(
+      clock->GetCurrentTime(), label, "", "", "", nullptr, [&] { ++doneCalls; }, {}, &late);
   Watch(1.5);
   EXPECT_EQ(doneCalls, 1);
-  engine::TaskHandle other = clock->CountDownTime(clock->GetCurrentTime() + seconds(5), label, "", "", "", nullptr,
-                                                  [&] { ++doneCalls; }, {}, nullptr);
+  engine::TaskHandle other = clock->CountDownTime(
+      clock->GetCurrentTime() + seconds(5), label, "", "", "", nullptr, [&] { ++doneCalls; }, {}, nullptr);
   late.Emit();
   EXPECT_TRUE(clock->TaskRunning(other));
 }
 
 TEST_F(CountdownTest, ALabelDestroyedMidwayLeavesTheCountdownRunning) {
-  clock->CountDownTime(clock->GetCurrentTime() + seconds(2), label, "", "", clock->formatTimeSpanMS, clone,
-                       [&] { ++doneCalls; }, [&](int s) { ticks.push_back(s); });
+  clock->CountDownTime(
+      clock->GetCurrentTime() + seconds(2), label, "", "", clock->formatTimeSpanMS, clone,
+      [&] { ++doneCalls; }, [&](int s) { ticks.push_back(s); });
   World().Destroy(&label->gameObject());
   label = nullptr;
   for (int i = 0; i < 240; ++i) Frame();

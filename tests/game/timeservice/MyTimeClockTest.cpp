@@ -16,7 +16,8 @@ TEST_F(ClockTest, TheAnchoredClockRunsOnTheCounterInWholeSeconds) {
   EXPECT_EQ(clock->GetCurrentTimeStr(), "07/03/2026 23:59:58");
   Frames(45);  // 0.75 s: the fraction is dropped
   EXPECT_EQ(clock->GetCurrentTime(), MakeDateTime(2026, 3, 7, 23, 59, 58));
-  EXPECT_EQ(clock->GetTime(clock->GetCurrentTimeStr()), clock->GetCurrentTime()) << "a stored now reads back equal";
+  EXPECT_EQ(clock->GetTime(clock->GetCurrentTimeStr()), clock->GetCurrentTime())
+      << "a stored now reads back equal";
   Frames(75);  // 2 s in all: past midnight
   EXPECT_EQ(clock->GetCurrentTimeStr(), "08/03/2026 00:00:00");
   EXPECT_EQ(clock->GetCurrentTimeStr(true), "08/03/2026 00:00:00");
@@ -33,7 +34,8 @@ TEST_F(ClockTest, TheAnchoredClockRunsOnTheCounterInWholeSeconds) {
   EXPECT_TRUE(log.Has(LogLevel::Info, "New Day!!"));
   EXPECT_FALSE(clock->CheckNewDay(MakeDateTime(2026, 3, 8, 0, 0, 0)));
   EXPECT_FALSE(clock->CheckNewDay(MakeDateTime(2027, 1, 1)));
-  EXPECT_TRUE(clock->CheckNewWeek(MakeDateTime(2026, 3, 1, 5, 0, 30))) << "Sunday 05:00:30 -> Monday 05:00:30";
+  EXPECT_TRUE(clock->CheckNewWeek(MakeDateTime(2026, 3, 1, 5, 0, 30)))
+      << "Sunday 05:00:30 -> Monday 05:00:30";
   EXPECT_TRUE(log.Has(LogLevel::Info, "New Week!!"));
   EXPECT_FALSE(clock->CheckNewWeek(MakeDateTime(2026, 3, 2, 5, 0, 31)));
 
@@ -45,17 +47,18 @@ TEST_F(ClockTest, TheAnchoredClockRunsOnTheCounterInWholeSeconds) {
   // A text that does not read: the warning, and now.
   log.Clear();
   EXPECT_EQ(clock->GetTime("yesterday"), clock->GetCurrentTime());
-  EXPECT_TRUE(log.Has(LogLevel::Warning, "Không thể Parse string time(yesterday) nên sẽ return currentTime!"));
+  EXPECT_TRUE(
+      log.Has(LogLevel::Warning, "Không thể Parse string time(yesterday) nên sẽ return currentTime!"));
   EXPECT_EQ(clock->GetStrTime(MakeDateTime(2026, 3, 8), clock->formatShortDate), "Mar 8");
   EXPECT_EQ(clock->GetTime("8 3 2026", "d M yyyy"), MakeDateTime(2026, 3, 8));
 }
 
 TEST_F(ClockTest, HostNamesOfTheServerList) {
-  OverrideTimeServerAddresses(
-      {"https://www.example.org", "HTTPS://time.example.com:8443/now?x=1", "http://user@127.0.0.1:8080/", "https://[::1]:9/"});
+  OverrideTimeServerAddresses({"https://www.example.org", "HTTPS://time.example.com:8443/now?x=1",
+                               "http://user@127.0.0.1:8080/", "https://[::1]:9/"});
   CreateClock(false);
-  const std::pair<int, const char*> cases[] = {{0, "www.example.org"}, {1, "time.example.com"}, {2, "127.0.0.1"},
-                                               {3, "::1"},             {4, ""},                 {-1, ""}};
+  const std::pair<int, const char*> cases[] = {
+      {0, "www.example.org"}, {1, "time.example.com"}, {2, "127.0.0.1"}, {3, "::1"}, {4, ""}, {-1, ""}};
   for (auto [index, host] : cases) EXPECT_EQ(clock->GetHostNameOrAddress(index), host) << index;
   EXPECT_EQ(clock->HostCount(), 4);
   EXPECT_FALSE(OverrideTimeServerAddresses({"ftp://example.org"}));

@@ -159,7 +159,9 @@ TEST_F(ClockTest, NowStaysInTheFirstLaunchZoneWhenTheDeviceMoves) {
     const char* first;
     const char* later;
     int correction;
-  } cases[] = {{"+07:00", "+09:00", -120}, {"-03:30", "+00:00", -210}, {"+00:00", "-05:00", 300},
+  } cases[] = {{"+07:00", "+09:00", -120},
+               {"-03:30", "+00:00", -210},
+               {"+00:00", "-05:00", 300},
                {"+07:00", "+07:00", 0}};
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " then " + c.later);
@@ -174,7 +176,8 @@ TEST_F(ClockTest, NowStaysInTheFirstLaunchZoneWhenTheDeviceMoves) {
     StartClock(later, c.later);
     if (HasFatalFailure()) return;
     EXPECT_EQ(clock->BuTruChechLechMuiGio(), c.correction);
-    EXPECT_EQ(clock->GetCurrentTime(), timetext::FromUtc(later, *timetext::ParseUtcOffsetMinutes(c.first) * 60s));
+    EXPECT_EQ(clock->GetCurrentTime(),
+              timetext::FromUtc(later, *timetext::ParseUtcOffsetMinutes(c.first) * 60s));
     EXPECT_EQ(Stored("FirstLoginDay"), clock->GetCurrentTimeStr());
     EXPECT_EQ(Stored("timeZone"), c.first) << "the first launch's zone is kept";
   }
@@ -237,9 +240,12 @@ TEST_F(ClockTest, DamagedStoredValuesAreReportedAndHealed) {
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(log.Has(LogLevel::Warning, "The stored time zone 'ICT' is not an offset like +07:00"));
   EXPECT_EQ(Stored("timeZone"), "+09:00");
-  EXPECT_EQ(clock->GetCurrentTimeStr(), "07/03/2026 12:00:00") << "no correction from a zone that does not read";
-  EXPECT_TRUE(log.Has(LogLevel::Warning, "Không thể Parse string time(31/02/2026 10:00:00) nên sẽ return currentTime!"));
-  EXPECT_TRUE(log.Has(LogLevel::Warning, "Không thể Parse string time(last monday) nên sẽ return currentTime!"));
+  EXPECT_EQ(clock->GetCurrentTimeStr(), "07/03/2026 12:00:00")
+      << "no correction from a zone that does not read";
+  EXPECT_TRUE(log.Has(LogLevel::Warning,
+                      "Không thể Parse string time(31/02/2026 10:00:00) nên sẽ return currentTime!"));
+  EXPECT_TRUE(
+      log.Has(LogLevel::Warning, "Không thể Parse string time(last monday) nên sẽ return currentTime!"));
   EXPECT_FALSE(clock->isFirstLoginNewDay) << "a damaged day counts as today";
   EXPECT_FALSE(clock->isFirstLoginNewWeek);
   EXPECT_EQ(Prefs().GetInt("retention"), 4);
@@ -268,7 +274,8 @@ TEST_F(ClockTest, ServerDownThenUpWarnsOnceAndStartsOnTheFirstAnswer) {
   EXPECT_GE(World().time().GameTime(), MyTime::kRetrySeconds - 1e-6);
   EXPECT_LT(World().time().GameTime(), MyTime::kRetrySeconds + 0.5);
   EXPECT_EQ(server.requests, 1);
-  EXPECT_FALSE(log.Has(LogLevel::Warning, "no time server reachable")) << "one address answered in the first round";
+  EXPECT_FALSE(log.Has(LogLevel::Warning, "no time server reachable"))
+      << "one address answered in the first round";
   EXPECT_EQ(clock->GetCurrentTimeStr(), "07/03/2026 18:05:09");
 
   // One address that answers without a Date header, then with a bad one,

@@ -49,19 +49,19 @@ TEST(TimeTextTest, StoredTimesReadBackAndEverythingElseIsRefused) {
   }
   const char* refused[] = {
       "",
-      "07/03/2026",             // too short
-      "07/03/2026 18:05:09 ",   // a blank too many
-      " 07/03/2026 18:05:09",   // no blank is skipped
-      "7/03/2026 18:05:09",     // dd wants two digits
-      "31/02/2026 10:00:00",    // no such day
-      "29/02/2025 10:00:00",    // not a leap year
-      "07/13/2026 10:00:00",    // no such month
-      "07/03/2026 24:00:00",    // no such hour
-      "07/03/2026 18:60:09",    //
-      "07-03-2026 18:05:09",    // separators are literal
-      "07/03/26 18:05:09",      // yyyy wants four digits
+      "07/03/2026",                         // too short
+      "07/03/2026 18:05:09 ",               // a blank too many
+      " 07/03/2026 18:05:09",               // no blank is skipped
+      "7/03/2026 18:05:09",                 // dd wants two digits
+      "31/02/2026 10:00:00",                // no such day
+      "29/02/2025 10:00:00",                // not a leap year
+      "07/13/2026 10:00:00",                // no such month
+      "07/03/2026 24:00:00",                // no such hour
+      "07/03/2026 18:60:09",                //
+      "07-03-2026 18:05:09",                // separators are literal
+      "07/03/26 18:05:09",                  // yyyy wants four digits
       "\xd9\xa0\xd9\xa7/03/2026 18:05:09",  // Arabic-Indic digits
-      "03/07/2026 6:05:09 PM",  // another culture's form
+      "03/07/2026 6:05:09 PM",              // another culture's form
   };
   for (const char* text : refused) EXPECT_FALSE(Parse(text, kStored, kToday)) << '"' << text << '"';
 }
@@ -101,12 +101,9 @@ TEST(TimeTextTest, NoLocaleChangesTheText) {
 TEST(TimeTextTest, HttpDatesInEveryFormARecipientMustRead) {
   const sys_seconds expected = sys_days{2026y / 3 / 7} + hours(11) + minutes(5) + seconds(9);
   const char* accepted[] = {
-      "Sat, 07 Mar 2026 11:05:09 GMT",
-      "Saturday, 07-Mar-26 11:05:09 GMT",
-      "Sat Mar  7 11:05:09 2026",
-      "sat, 07 mar 2026 11:05:09 gmt",
-      "Sat, 7 Mar 2026 11:05:09 UTC",
-      "Sat, 07 Mar 2026 18:05:09 +0700",
+      "Sat, 07 Mar 2026 11:05:09 GMT",     "Saturday, 07-Mar-26 11:05:09 GMT",
+      "Sat Mar  7 11:05:09 2026",          "sat, 07 mar 2026 11:05:09 gmt",
+      "Sat, 7 Mar 2026 11:05:09 UTC",      "Sat, 07 Mar 2026 18:05:09 +0700",
       "  Sat, 07 Mar 2026 11:05:09 GMT\r",
   };
   for (const char* text : accepted) EXPECT_EQ(timetext::ParseHttpDate(text), expected) << text;
@@ -148,8 +145,8 @@ TEST(TimeTextTest, DurationPatternsShowEachPartOnItsOwn) {
       {sample, "mm\\:ss", "03:04"},
       {sample, "hh\\:mm\\:ss", "02:03:04"},
       {sample, "hh\\h mm\\m", "02h 03m"},
-      {minutes(65), "mm\\:ss", "05:00"},                       // the hour is not carried into minutes
-      {days(3) + hours(1), "hh\\:mm\\:ss", "01:00:00"},        // nor days into hours
+      {minutes(65), "mm\\:ss", "05:00"},                        // the hour is not carried into minutes
+      {days(3) + hours(1), "hh\\:mm\\:ss", "01:00:00"},         // nor days into hours
       {minutes(59) + milliseconds(59600), "mm\\:ss", "59:59"},  // seconds are cut, not rounded
       {days(12) + hours(5), "dd\\d", "12d"},
       {days(2), "ddd", "002"},
