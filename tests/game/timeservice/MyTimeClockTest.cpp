@@ -21,7 +21,7 @@ TEST_F(ClockTest, TheAnchoredClockRunsOnTheCounterInWholeSeconds) {
   Frames(75);  // 2 s in all: past midnight
   EXPECT_EQ(clock->GetCurrentTimeStr(), "08/03/2026 00:00:00");
   EXPECT_EQ(clock->GetCurrentTimeStr(true), "08/03/2026 00:00:00");
-  Seconds(3600 * 5 + 30);
+  Frame(3600 * 5 + 30);  // one long frame: the counter is not capped
   EXPECT_EQ(clock->GetCurrentTimeStr(), "08/03/2026 05:00:30");
   EXPECT_EQ(clock->GetCurrentTime(true), MakeDateTime(2026, 3, 8));
   // Moving the device's clock or zone moves nothing.
