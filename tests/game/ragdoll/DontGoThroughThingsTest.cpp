@@ -27,7 +27,7 @@ TEST_F(DontGoThroughThingsTest, APutBackBodyLosesItsSpeedAlongTheMove) {
   guard->layerMask = ~0u;
   Frames(2);
   rb->SetVelocity({180, 0, 0});  // 3 m per step
-  Frames(2);                      // the step, then the guard's look at it
+  Frames(2);                     // the step, then the guard's look at it
   EXPECT_LT(rb->Position().x, 2.f);
   EXPECT_LT(rb->Velocity().Length(), 1.f) << "it keeps the speed that carried it there";
   EXPECT_GT(guard->minimumExtent, 0.f);

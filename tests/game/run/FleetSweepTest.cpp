@@ -45,7 +45,8 @@ bool TouchesTheWorld(engine::RigidBody& body) {
   if (CollidersOf(body) > 0) return true;
   constexpr float kUnbreakable = 1e6f;  // N, far beyond any crash
   for (engine::Joint* j : body.gameObject().GetComponents<engine::Joint>())
-    if (j->BreakForce() >= kUnbreakable && j->connectedBody && CollidersOf(*j->connectedBody) > 0) return true;
+    if (j->BreakForce() >= kUnbreakable && j->connectedBody && CollidersOf(*j->connectedBody) > 0)
+      return true;
   return false;
 }
 
@@ -66,7 +67,7 @@ TEST_F(Fleet, DrivesStayUnderTheWeightAndPushedBodiesTouchTheWorld) {
     const float mass = MassOf(v->gameObject());
     const float drive = v->MoveForce_.Length();
     EXPECT_LE(drive, 0.6f * kG * (mass + riderMass));
-    EXPECT_LE(drive, 0.85f * kG * mass);
+    EXPECT_LE(drive, 0.5f * kG * mass);
     for (engine::RigidBody* body : {v->MoveBody_.Get(), v->_pushBody.Get()}) {
       if (body) {
         EXPECT_TRUE(TouchesTheWorld(*body)) << body->gameObject().Name() << " has no collider";
@@ -87,7 +88,8 @@ TEST_F(Fleet, EveryMapEveryForceEndsInAMinuteWithNothingSunkOrFlownAway) {
       request.map = map;
       request.force = forces[f];
       request.vehicle = vehicles[(map + f) % 6];
-      const std::string what = engine::Cat("map ", map, " vehicle ", request.vehicle, " force ", request.force);
+      const std::string what =
+          engine::Cat("map ", map, " vehicle ", request.vehicle, " force ", request.force);
       ReopenWithDefaultSeed();
       engine::Random::Seed(static_cast<unsigned>(map * 7 + f));
       std::string error;

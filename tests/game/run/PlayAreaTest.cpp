@@ -55,9 +55,9 @@ TEST_F(PlayAreas, EveryMapHoldsItsCollidersAndTheStartWithRoomToFly) {
       solid.Add(b.Min().xy(), b.Max().xy());
     }
     const engine::Vec2 lo = area->WorldMin(), hi = area->WorldMax();
-    const std::string where = engine::Cat("map ", id, ": area ", Show(lo, hi), ", colliders ",
-                                          Show(solid.min, solid.max), " (local: map at y ",
-                                          map->transform().Position().y, ")");
+    const std::string where =
+        engine::Cat("map ", id, ": area ", Show(lo, hi), ", colliders ", Show(solid.min, solid.max),
+                    " (local: map at y ", map->transform().Position().y, ")");
     EXPECT_LE(lo.x, solid.min.x - kSideRoom) << where;
     EXPECT_GE(hi.x, solid.max.x + kSideRoom) << where;
     EXPECT_LE(lo.y, solid.min.y - kBelowRoom) << where;

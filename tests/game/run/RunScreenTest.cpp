@@ -112,7 +112,7 @@ TEST_F(RunScreen, ChoicesAfterTheLaunchWaitForTheReset) {
   const int pose = gp->numPose;
 
   gp->SetPoseWhenSelectNewVehicle(14, "Moto", false, true);  // the vehicle shop
-  gp->InstantiateStick();                                      // the character shop
+  gp->InstantiateStick();                                    // the character shop
   gp->NextPos_();
   gp->PrePos_();
   Frame();
@@ -241,7 +241,8 @@ TEST_F(RunScreen, ForceBarAndCountDownStayInPlace) {
     bar->SetValue(v);
     Frame();
     const engine::ui::Rect f = ScreenRect(*frame), full = ScreenRect(*fill);
-    EXPECT_TRUE(Inside(full, f)) << "fill " << full.x << "," << full.XMax() << " frame " << f.x << "," << f.XMax();
+    EXPECT_TRUE(Inside(full, f)) << "fill " << full.x << "," << full.XMax() << " frame " << f.x << ","
+                                 << f.XMax();
     EXPECT_TRUE(Inside(f, screen));
     EXPECT_TRUE(engine::ui::Rect::Intersect(f, ScreenRect(*start)).Empty());
   }
