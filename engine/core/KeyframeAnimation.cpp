@@ -108,8 +108,8 @@ void KeyframeAnimation::Prepare() {
   for (size_t i = 0; i < tracks.size(); ++i) {
     AnimationTrack& track = tracks[i];
     if (track.property != "position" && track.property != "rotation" && track.property != "scale")
-      Log::Warning(Cat("KeyframeAnimation on ", where, ": track ", i, " has unknown property '", track.property,
-                       "'; animating the position"));
+      Log::Warning(Cat("KeyframeAnimation on ", where, ": track ", i, " has unknown property '",
+                       track.property, "'; animating the position"));
     if (track.interpolation != "linear" && track.interpolation != "smooth" && track.interpolation != "step")
       Log::Warning(Cat("KeyframeAnimation on ", where, ": track ", i, " has unknown interpolation '",
                        track.interpolation, "'; using linear"));
@@ -125,7 +125,8 @@ void KeyframeAnimation::Prepare() {
       Log::Warning(Cat("KeyframeAnimation on ", where, ": track ", i, " skips ", before - track.keys.size(),
                        " key(s) with a wrong number of values or a non-finite value"));
     if (track.keys.empty())
-      Log::Warning(Cat("KeyframeAnimation on ", where, ": track ", i, " has no usable keys; it does nothing"));
+      Log::Warning(
+          Cat("KeyframeAnimation on ", where, ": track ", i, " has no usable keys; it does nothing"));
     std::stable_sort(track.keys.begin(), track.keys.end(),
                      [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
   }

@@ -32,10 +32,16 @@ TEST(KeyframeAnimationTest, TracksInterpolateBetweenKeysAndHoldTheEnds) {
     Vec3 expected;
   };
   const Case cases[] = {
-      {"linear", -1, {0, 0, 0}},   {"linear", 0.5f, {1, 2, 0}},  {"linear", 2, {2, 2, 0}},
-      {"linear", 9, {2, 0, 0}},    {"smooth", 0.25f, {0.3125f, 0.625f, 0}},
-      {"smooth", 0.5f, {1, 2, 0}}, {"smooth", 1, {2, 4, 0}},     {"step", 0.99f, {0, 0, 0}},
-      {"step", 1.5f, {2, 4, 0}},   {"bogus", 0.5f, {1, 2, 0}},  // unknown reads as linear
+      {"linear", -1, {0, 0, 0}},
+      {"linear", 0.5f, {1, 2, 0}},
+      {"linear", 2, {2, 2, 0}},
+      {"linear", 9, {2, 0, 0}},
+      {"smooth", 0.25f, {0.3125f, 0.625f, 0}},
+      {"smooth", 0.5f, {1, 2, 0}},
+      {"smooth", 1, {2, 4, 0}},
+      {"step", 0.99f, {0, 0, 0}},
+      {"step", 1.5f, {2, 4, 0}},
+      {"bogus", 0.5f, {1, 2, 0}},  // unknown reads as linear
   };
   for (const Case& c : cases) {
     const Vec3 v = Track(c.interpolation, keys).Evaluate(c.time);
