@@ -35,6 +35,7 @@ void BowTurret::LoadArrow() {
   engine::Transform& at = ArrowPos_ ? *ArrowPos_ : transform();
   engine::GameObject* copy = world().Instantiate(Arrow_->gameObject(), &at.gameObject(), at.Position(), at.Rotation());
   if (!copy) return;
+  if (!copy->ActiveSelf()) copy->SetActive(true);  // a template kept hidden inside the prop
   copy->SetName("Arrow" + std::to_string(NumArrowCanShot_));
   ArrowCurrent_ = copy->GetComponent<Arrow>();
 }
