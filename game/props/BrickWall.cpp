@@ -6,10 +6,17 @@
 
 void BrickWall::Awake() { _rigi = gameObject().GetComponent<engine::RigidBody>(); }
 
+void BrickWall::FixedUpdate() {
+  if (slept_ || _isHit || !_rigi) return;
+  _rigi->Sleep();
+  slept_ = _rigi->IsSleeping();
+}
+
 void BrickWall::Loosen() {
   _isHit = true;
   if (!_rigi) return;
-  _rigi->SetConstraints(engine::RigidbodyConstraints::FreezeRotationX | engine::RigidbodyConstraints::FreezeRotationY);
+  _rigi->SetConstraints(engine::RigidbodyConstraints::FreezeRotationX |
+                        engine::RigidbodyConstraints::FreezeRotationY);
   _rigi->WakeUp();
 }
 

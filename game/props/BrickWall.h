@@ -4,6 +4,8 @@
 // same parent comes loose at once (only its turns about x and y stay frozen).
 //
 // Scene fields: none (the brick's own RigidBody is taken when it wakes).
+// A standing brick is put to sleep as soon as its body exists, so a wall
+// costs the physics nothing until something reaches it (a touch wakes it).
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 
@@ -23,7 +25,11 @@ class BrickWall : public engine::Component {
   static void Describe(engine::FieldTable<BrickWall>&) {}
 
   void Awake() override;
+  void FixedUpdate() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
   // Lets this brick fall.
   void Loosen();
+
+ private:
+  bool slept_ = false;
 };
