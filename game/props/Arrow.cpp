@@ -135,8 +135,7 @@ engine::RigidBody* Arrow::StuckTo() const {
   for (engine::FixedJoint* j : gameObject().GetComponents<engine::FixedJoint>())
     if (engine::RigidBody* b = j->connectedBody.Get()) return b;
   if (!body_)
-    if (engine::GameObject* parent = gameObject().Parent())
-      return parent->GetComponent<engine::RigidBody>();
+    if (engine::GameObject* parent = gameObject().Parent()) return parent->GetComponent<engine::RigidBody>();
   return nullptr;
 }
 TW_REGISTER_COMPONENT(Arrow)

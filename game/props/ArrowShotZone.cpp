@@ -25,9 +25,11 @@ engine::Collider* ArrowShotZone::Trigger() const {
 }
 
 void ArrowShotZone::Awake() {
-  if (!Arrow_) engine::Log::Warning(engine::Cat("ArrowShotZone ", gameObject().Path(), ": no arrow template"));
+  if (!Arrow_)
+    engine::Log::Warning(engine::Cat("ArrowShotZone ", gameObject().Path(), ": no arrow template"));
   if (!Trigger())
-    engine::Log::Warning(engine::Cat("ArrowShotZone ", gameObject().Path(), ": no trigger collider; it never fires"));
+    engine::Log::Warning(
+        engine::Cat("ArrowShotZone ", gameObject().Path(), ": no trigger collider; it never fires"));
   CreateArrow();
 }
 
@@ -39,7 +41,8 @@ void ArrowShotZone::CreateArrow() {
   for (int k = 0; k < ArrowCount_; ++k) {
     // Drawn at the zone's own depth (the physics plane is z = 0 anyway).
     const engine::Vec3 at{target.x + engine::Random::Range(-Zone.x / 2, Zone.x / 2),
-                          target.y + engine::Random::Range(-Zone.y / 2, Zone.y / 2), transform().Position().z};
+                          target.y + engine::Random::Range(-Zone.y / 2, Zone.y / 2),
+                          transform().Position().z};
     engine::GameObject* o = pool.Spawn(Arrow_->gameObject(), at, &gameObject());
     if (!o) continue;
     o->transform().SetLocalEulerAngles({0, 0, ArrowAngle_});

@@ -24,7 +24,8 @@ float BowTurret::AimAngle(engine::Vec3 turret, engine::Vec3 target) {
 
 void BowTurret::Awake() {
   if (!Arrow_) {
-    engine::Log::Warning(engine::Cat("BowTurret ", gameObject().Path(), ": no arrow template; it will not shoot"));
+    engine::Log::Warning(
+        engine::Cat("BowTurret ", gameObject().Path(), ": no arrow template; it will not shoot"));
     return;
   }
   LoadArrow();
@@ -33,7 +34,8 @@ void BowTurret::Awake() {
 void BowTurret::LoadArrow() {
   if (!Arrow_) return;
   engine::Transform& at = ArrowPos_ ? *ArrowPos_ : transform();
-  engine::GameObject* copy = world().Instantiate(Arrow_->gameObject(), &at.gameObject(), at.Position(), at.Rotation());
+  engine::GameObject* copy =
+      world().Instantiate(Arrow_->gameObject(), &at.gameObject(), at.Position(), at.Rotation());
   if (!copy) return;
   if (!copy->ActiveSelf()) copy->SetActive(true);  // a template kept hidden inside the prop
   copy->SetName("Arrow" + std::to_string(NumArrowCanShot_));

@@ -61,8 +61,8 @@ void Saw::Hit(const engine::Collision& c) {
     body->AddTorque({0, 0, -_rotateSpeed >= 0 ? _force : -_force});
   }
   if (StickManPart* part = props::PartOf(c.gameObject))
-    part->TakeDamage_(static_cast<int>(25 + c.relativeVelocity.Length() * Damage_), {c.contacts.front().point},
-                      3);
+    part->TakeDamage_(static_cast<int>(25 + c.relativeVelocity.Length() * Damage_),
+                      {c.contacts.front().point}, 3);
 }
 
 void Saw::OnCollisionEnter(const engine::Collision& c) {

@@ -54,7 +54,8 @@ void Spawner::CheckValues() {
   }
   std::erase(SpawnObjects_, nullptr);
   if (SpawnObjects_.empty() && _amount > 0) fixes.emplace_back("it has no templates to drop");
-  for (const std::string& f : fixes) engine::Log::Warning(engine::Cat("Spawner ", gameObject().Path(), ": ", f));
+  for (const std::string& f : fixes)
+    engine::Log::Warning(engine::Cat("Spawner ", gameObject().Path(), ": ", f));
 }
 
 void Spawner::Spawn() {
@@ -74,8 +75,8 @@ engine::Task Spawner::Drop() {
     const engine::Vec3 pos{at.x + engine::Random::Range(-_zone.x / 2, _zone.x / 2),
                            at.y + engine::Random::Range(-_zone.y / 2, _zone.y / 2), 0};
     const float angle = static_cast<float>(engine::Random::Range(0, 360));
-    engine::GameObject* copy = world().Instantiate(tmpl->gameObject(), &gameObject(), pos,
-                                                   engine::Quat::Euler(0, 0, angle));
+    engine::GameObject* copy =
+        world().Instantiate(tmpl->gameObject(), &gameObject(), pos, engine::Quat::Euler(0, 0, angle));
     if (copy) {
       if (!copy->ActiveSelf()) copy->SetActive(true);
       ListSpawn_.emplace_back(copy);

@@ -20,7 +20,8 @@ void Steam::InJet(engine::Collider& other) {
   }
   engine::RigidBody* body = other.AttachedRigidbody();
   if (!body) return;
-  StartTask(DecayingPush(body, VectorForce * SteamFoece_, BounceFrames_, ForceMode_, PushGone::Skip), "steam-push");
+  StartTask(DecayingPush(body, VectorForce * SteamFoece_, BounceFrames_, ForceMode_, PushGone::Skip),
+            "steam-push");
 }
 
 TW_REGISTER_COMPONENT(Steam)

@@ -92,7 +92,8 @@ TEST_F(ArrowTest, AnArrowHurtsTheBodyPartItHitsAndStaysInIt) {
   auto [part, dmg] = hits.front();
   EXPECT_EQ(dmg, std::lround(30 * part->DmgMultiplier)) << "60 m/s x 0.5, scaled by the part";
   ASSERT_NE(arrow->StuckTo(), nullptr);
-  EXPECT_EQ(arrow->StuckTo()->gameObject().GetComponent<StickManPart>(), part) << "it sticks in the part it hurt";
+  EXPECT_EQ(arrow->StuckTo()->gameObject().GetComponent<StickManPart>(), part)
+      << "it sticks in the part it hurt";
   World().Destroy(&figure->gameObject());
   Frames(3);
   EXPECT_FALSE(arrow->gameObject().ActiveSelf()) << "an arrow whose body is gone does not hang in the air";
@@ -221,7 +222,8 @@ TEST_F(ArrowTest, AZoneFiresOncePerAttemptAndAResetLaysAFreshVolley) {
   engine::ObjectPool& pool = PropPool::Get(World());
   zone->ResetArrowZone();
   EXPECT_EQ(pool.CountSpawned(arrowTemplate->gameObject()), 4u);
-  EXPECT_EQ(pool.CountPooled(arrowTemplate->gameObject()), 0u) << "the old volley went back to the pool and out again";
+  EXPECT_EQ(pool.CountPooled(arrowTemplate->gameObject()), 0u)
+      << "the old volley went back to the pool and out again";
   EXPECT_EQ(zone->AllArrow_.size(), 4u);
   for (auto& a : zone->AllArrow_) EXPECT_FALSE(a->_isFlying);
   Frames(3);

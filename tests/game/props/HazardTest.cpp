@@ -92,7 +92,8 @@ TEST_F(HazardTest, ABodyPartInTheBlastIsHurtEveryStepOfTheGrowth) {
 TEST_F(HazardTest, TheSawDragsAlongItsEdgeTheWayItSpins) {
   // The contact normal points from the body toward the saw: a body on top
   // has normal (0, -1), whose tangent is (-1, 0).
-  EXPECT_EQ(Saw::PushDirection({0, -1, 0}, 1000), (engine::Vec3{-1, 0, 0})) << "positive spin: along the tangent";
+  EXPECT_EQ(Saw::PushDirection({0, -1, 0}, 1000), (engine::Vec3{-1, 0, 0}))
+      << "positive spin: along the tangent";
   EXPECT_EQ(Saw::PushDirection({0, -1, 0}, -1000), (engine::Vec3{1, 0, 0})) << "negative spin: against it";
   EXPECT_EQ(Saw::PushDirection({0, 0, 0}, -1000), (engine::Vec3{}));
 
