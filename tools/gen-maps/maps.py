@@ -10,7 +10,7 @@ from builder import Map, Theme
 GREEN = Theme("#6d4c41", "#7cb342", "#33691e", "#7ec8f0", "#cfeefa", detail="#5d4037")
 STONE = Theme("#8d8a84", "#bdb8ad", "#5b5852", "#9ccbe8", "#e6f1f5", detail="#77736c")
 SITE = Theme("#8d6e63", "#a1887f", "#4e342e", "#a9cde6", "#edf3f5", detail="#795548")
-SNOW = Theme("#90a4ae", "#f5f9fc", "#607d8b", "#6fb1e8", "#dcefff", friction=0.25, detail="#b0c4cf")
+SNOW = Theme("#dce8f0", "#ffffff", "#90a4ae", "#6fb1e8", "#dcefff", friction=0.25, detail="#c6d7e3")
 CANYON = Theme("#a0522d", "#d2915a", "#5d2e12", "#f0b27a", "#fde3c4", detail="#8b4726")
 FACTORY = Theme("#5f6a70", "#f9a825", "#263238", "#c9b79c", "#efe4d2", surface_h=0.2, detail="#4e585d")
 SKATE = Theme("#9e9e9e", "#cfd8dc", "#616161", "#80cbc4", "#e0f7fa", detail="#8a8a8a")
@@ -47,12 +47,12 @@ def hills_backdrop(m, far="#9fb4cc", near="#86b86f", trees="Tree", tree_color="#
 def city_backdrop(m, far="#8fa3bf", near="#6c7a8f", y=0.0):
     for i, z in enumerate((44, 38)):
         for k, b in enumerate(("Building1", "Building2", "Building3")):
-            m.row("far", "Backdrop/" + b, y + 4 + 3 * k, 6 + 2 * k, 14 + 5 * k, z - k, far, 17 + 4 * k,
+            m.row("far", "Backdrop/" + b, y + 1 + 2 * k, 4.5 + 1.5 * k, 9 + 3 * k, z - k, far, 12 + 3 * k,
                   seed=m.id * 3 + k + i)
     m.far_band(y - 3, 44.5, far, order=1)
     for k, b in enumerate(("Building3", "Building1")):
-        m.row("near", "Backdrop/" + b, y + 2 + 2 * k, 5 + k, 10 + 4 * k, 16 - k, near, 13 + 3 * k, seed=m.id + k)
-    m.far_band(y - 4, 16.5, near, order=1)
+        m.row("near", "Backdrop/" + b, y + 1 + 1.5 * k, 4 + k, 8 + 3 * k, 24 - k, near, 11 + 3 * k, seed=m.id + k)
+    m.far_band(y - 4, 24.5, near, order=1)
 
 
 # ------------------------------------------------------------------ maps
