@@ -11,7 +11,7 @@ CONTENT = os.path.join(ROOT, "content")
 SPRITE_SOURCES = os.path.join(ROOT, "tools", "gen-sprites", "sources")
 
 # Physics layers (content/Data/Physics.json).
-LAYER_ARROW = 10
+LAYER_ARROW = 11
 LAYER_BACK_NEAR = 30
 LAYER_BACK_FAR = 31
 

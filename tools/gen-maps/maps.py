@@ -157,7 +157,7 @@ def ski_jump():
     m.holder(136, -32)
     m.holder(154, -32)
     end_wall(m, 166, -32)
-    hills_backdrop(m, far="#b9cde3", near="#e8f1f8", trees="Pine", tree_color="#d7ecd9", y=-10)
+    hills_backdrop(m, far="#b9cde3", near="#e8f1f8", trees="Pine", tree_color="#d7ecd9", y=-4)
     return m
 
 

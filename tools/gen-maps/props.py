@@ -156,19 +156,24 @@ def conveyor():
 
 
 def steam_vent():
-    return node("Steam Vent", comps=[comp("Prop")], children=[
+    # The jet blows for 1.6 s and rests for 4.9 s (its trigger and puffs are
+    # moved out of the way meanwhile): a figure that drops back onto the vent
+    # can lie still long enough for the run to end.
+    cycle = comp("KeyframeAnimation", loop=True, length=6.5,
+                 tracks=[{"target": "Jet", "property": "position", "interpolation": "step",
+                          "keys": [[0, 0, 3.2], [1.6, 0, -80]]}])
+    return node("Steam Vent", comps=[comp("Prop"), cycle], children=[
         node("Vent", pos=(0, 0.25), comps=[comp("BoxCollider", size=[1.4, 0.5, 1]), comp("Ground"),
                                            spr("Hazard/SteamVent", size=[1.4, 0.6], layer="Props", order=2)]),
         node("Jet", pos=(0, 3.2), comps=[
             comp("BoxCollider", size=[1.3, 5.4, 1], isTrigger=True),
             comp("Steam", _SteamFoece=7, _ForceMode=ACCELERATION, _BounceFrames=5, VectorForce=[0, 1, 0]),
-            comp("AudioSource", clip="Sounds/Steam", volume=0.25, loop=True, playOnAwake=True),
-        ]),
-        node("Puffs", pos=(0, 0.5), comps=[
+        ], children=[node("Puffs", pos=(0, -2.7), comps=[
             comp("ParticleSystem", loop=True, emissionRate=28, startLifetime=0.8, startSpeed=7, startSize=0.5,
                  endSize=2.4, startColor=[1, 1, 1, 0.45], spreadAngle=7, randomness=0.4, maxParticles=60,
                  sortingLayer="Effects"),
-        ]),
+            comp("AudioSource", clip="Sounds/Steam", volume=0.25, loop=True, playOnAwake=True),
+        ])]),
     ])
 
 
@@ -186,9 +191,11 @@ def speed_booster():
 def piston():
     return node("Piston", comps=[
         comp("Prop"),
-        comp("KeyframeAnimation", loop=True, length=2.4,
+        # A slam every 6.1 s: a figure lying on the head after one has time to
+        # come to rest before the next.
+        comp("KeyframeAnimation", loop=True, length=6.1, timeOffset=3.5,
              tracks=[{"target": "Head", "property": "position",
-                      "keys": [[0, 0, 1.2], [1.3, 0, 1.2], [1.45, 0, 3.4], [1.8, 0, 3.4], [2.4, 0, 1.2]]}]),
+                      "keys": [[0, 0, 1.2], [5.0, 0, 1.2], [5.15, 0, 3.4], [5.5, 0, 3.4], [6.1, 0, 1.2]]}]),
     ], children=[
         node("Housing", pos=(0, 0.5), comps=[comp("BoxCollider", size=[1.8, 1.0, 1]),
                                              spr("Hazard/PistonHousing", size=[1.8, 1.0], layer="Props", order=3)]),

@@ -15,12 +15,12 @@
 namespace props_test {
 namespace {
 
-constexpr int kArrowLayer = 10;
+constexpr int kArrowLayer = 11;
 
 // An arrow pointing along +x (it flies along its own -x axis, so it is
 // turned 180 degrees), slower than the default so a frame is 1 m.
 const char* kArrow = R"({
-  "name": "Arrow", "layer": 10, "rotation": 180,
+  "name": "Arrow", "layer": 11, "rotation": 180,
   "components": [
     {"type": "Arrow", "_speed": 60, "_damage": 0.5, "_Force": 0.05},
     {"type": "BoxCollider", "size": [0.8, 0.08, 1], "isTrigger": true},
