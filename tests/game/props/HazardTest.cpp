@@ -277,5 +277,28 @@ TEST_F(HazardTest, EveryColliderOfAVehicleThroughABoosterGetsItsOwnPush) {
   EXPECT_NEAR(gain[1], 3 * gain[0], 1.f) << "three colliders, three pushes that add up";
 }
 
+TEST_F(HazardTest, AMovingBoosterRidesFromWaypointToWaypointAndJumpsBack) {
+  engine::GameObject* root = World().CreateObject("Booster");
+  engine::GameObject* a = World().CreateObject("A", root);
+  engine::GameObject* b = World().CreateObject("B", root);
+  a->transform().SetLocalPosition({-2, 0, 0});
+  b->transform().SetLocalPosition({2, 0, 0});
+  engine::GameObject* pad = World().CreateObject("Pad", root);
+  auto* tween = pad->AddComponent<engine::ui::TweenPosition>();
+  tween->SetEnabled(false);
+  tween->SetDuration(0.5f);
+  tween->ignoreTimeScale = false;
+  auto* booster = pad->AddComponent<SpeedBost>();
+  booster->transforms = {&a->transform(), &b->transform()};
+  booster->TransMove_ = tween;
+  Frames(16);  // the move has begun at A and is half way
+  EXPECT_NEAR(pad->transform().LocalPosition().x, 0, 0.3f);
+  EXPECT_EQ(booster->i, 1);
+  Frames(20);  // it reached B, jumped back to A and rides again
+  EXPECT_EQ(booster->i, 1);
+  EXPECT_LT(pad->transform().LocalPosition().x, -0.5f);
+  EXPECT_TRUE(tween->IsPlaying());
+}
+
 }  // namespace
 }  // namespace props_test
