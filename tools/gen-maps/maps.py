@@ -368,7 +368,7 @@ def mega_ramp():
     m.prop("Brick Wall", 88, -26)
     m.prop("Bomb", 96, -26)
     m.prop("Bomb", 97.3, -26)
-    m.arrow_zone(92, -20, 30, 10, target=(112, -12), spread=(2, 6), angle=-10, count=7, delay=0.15)
+    m.arrow_zone(92, -20, 30, 10, target=(112, -12), spread=(2, 6), angle=10, count=7, delay=0.15)
     m.curve(110, -26, 118, -18, 2.2, pieces=5)
     m.ground(118, 126, -18)
     m.prop("Speed Booster", -2, 0)
