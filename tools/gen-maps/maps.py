@@ -21,11 +21,23 @@ LAVA = Theme("#3e2723", "#ff7043", "#1b0f0b", "#5d1f1a", "#d9673a", surface_h=0.
 DESERT = Theme("#c8a165", "#e6c88a", "#7a5a2a", "#87c6ef", "#fff1d6", detail="#b38b50")
 
 
-def start(m, top=0.0, wall=True):
+def start(m, top=0.0, wall=True, end=2):
     """The start pad under the figure and vehicle (x = -8), and a stop at the left."""
-    m.ground(m.x_min - 12, 2, top)
+    m.ground(m.x_min - 12, end, top)
     if wall:
         m.block(m.x_min + 2.5, top + 6, 1.2, 12, "#90a4ae", "#455a64", name="WallStart")
+
+
+def gate(m, x0=3.0, width=5.0, depth=3.5, lip=0.55, land=-0.8):
+    """The start pad ends in a small lip over a pit `width` wide: the launch push
+    carries a strong start across (onto a slope that rises back to the
+    surface), a weak one drops in and stays there. Returns where the surface
+    is level again."""
+    start(m, end=x0 - 2.5)
+    m.slope(x0 - 2.5, 0, x0, lip)
+    m.ground(x0, x0 + width, -depth)
+    m.slope(x0 + width, land, x0 + width + 3, 0)
+    return x0 + width + 3
 
 
 def end_wall(m, x, top, h=14):
@@ -60,9 +72,8 @@ def city_backdrop(m, far="#8fa3bf", near="#6c7a8f", y=0.0):
 
 def hill_road():
     m = Map("Hill Road", 1, GREEN, x_max=150)
-    start(m)
-    m.curve(2, 0, 14, 0, -1.4, pieces=6)
-    m.ground(14, 20, 0)
+    x = gate(m)
+    m.curve(x, 0, 20, 0, -1.0, pieces=5)
     m.slope(20, 0, 30, 3.2)
     m.ground(30, 42, -3)          # the pit
     m.prop("Bomb", 34, -3)
@@ -74,8 +85,8 @@ def hill_road():
     m.prop("Brick Wall", 78, 0)
     m.prop("Chain Ball", 94, 0)
     m.prop("Bomb", 110, 0)
-    m.holder(17, 0)
     m.holder(74, 0)
+    m.holder(86, 0)
     m.holder(102, 0)
     m.holder(120, 0)
     end_wall(m, 140, 0)
@@ -85,12 +96,12 @@ def hill_road():
 
 def stairway():
     m = Map("Stairway", 2, STONE, x_max=150, y_min=-18)
-    start(m)
-    m.ground(2, 10, 0)
+    x = gate(m)
+    m.ground(x, 12, 0)
     step_w, step_h = 2.0, 0.55
-    for k in range(14):
-        m.ground(10 + k * step_w, 10 + (k + 1) * step_w, (k + 1) * step_h)
-    top = 14 * step_h
+    for k in range(13):
+        m.ground(12 + k * step_w, 12 + (k + 1) * step_w, (k + 1) * step_h)
+    top = 13 * step_h
     m.ground(38, 60, top)
     m.prop("Saw", 45, top)
     m.prop("Chain Ball", 55, top)
@@ -101,7 +112,7 @@ def stairway():
     m.prop("Brick Wall", 104, bottom)
     m.prop("Bomb", 112, bottom)
     m.prop("Bomb", 113.5, bottom)
-    m.holder(6, 0)
+    m.holder(11.5, 0)
     m.holder(42, top)
     m.holder(100, bottom)
     m.holder(122, bottom)
@@ -112,8 +123,8 @@ def stairway():
 
 def construction_site():
     m = Map("Construction Site", 3, SITE, x_max=150)
-    start(m)
-    m.ground(2, 140, 0)
+    x = gate(m, width=4.5, depth=3.0)
+    m.ground(x, 140, 0)
     m.slope(6, 0, 16, 3, bottom=-0.5)                    # a plank up onto the scaffold
     m.block(23, 2.8, 14, 0.4, "#ffb300", "#8d5524", name="Scaffold")
     for x in (17, 23, 29):
@@ -128,7 +139,7 @@ def construction_site():
     m.prop("Pistol", 78, 4.0)
     m.prop("Bomb", 92, 0)
     m.prop("Bomb", 93.3, 0)
-    m.holder(4, 0)
+    m.holder(33, 0)
     m.holder(26, 3.0)
     m.holder(56, 0)
     m.holder(104, 0)
@@ -140,19 +151,19 @@ def construction_site():
 
 def ski_jump():
     m = Map("Ski Jump", 4, SNOW, x_max=176, y_min=-44)
-    start(m)
-    m.slope(2, 0, 14, 1.2)                                # a rise a weak launch cannot top
+    x = gate(m, x0=1.0)                                   # a crevasse
+    m.slope(x, 0, 14, 1.2)
     m.curve(14, 1.2, 44, -15, 3.5, pieces=8)              # the inrun
     m.slope(44, -15, 50, -13.6)                           # the lip
     m.ground(50, 56, -24)
     m.slope(52, -16, 96, -31)                             # the landing hill
     m.curve(96, -31, 116, -32, 1.2, pieces=4)
     m.ground(116, 166, -32)
-    m.prop("Speed Booster", -3, 0)
+    m.prop("Speed Booster", -4.5, 0)
     m.prop("Bomb", 120, -32)
     m.prop("Brick Wall", 128, -32)
     m.prop("Chain Ball", 142, -32)
-    m.holder(-1, 0)
+    m.holder(-3, 0)
     m.holder(121, -32)
     m.holder(136, -32)
     m.holder(154, -32)
@@ -163,8 +174,8 @@ def ski_jump():
 
 def canyon():
     m = Map("Canyon", 5, CANYON, x_max=150, y_min=-28)
-    start(m)
-    m.ground(2, 12, 0)
+    x = gate(m)                                           # a gully before the rim
+    m.ground(x, 12, 0)
     m.slope(12, 0, 20, 2.2)                               # the kicker at the rim
     m.ground(20, 26, -4)                                  # a ledge for a short drop
     m.ground(26, 48, -16)                                 # the canyon floor
@@ -178,7 +189,7 @@ def canyon():
     m.prop("Brick Wall", 90, 0)
     m.prop("Bomb", 100, 0)
     m.arrow_zone(37, -4, 22, 24, target=(30, 16), spread=(10, 2), angle=110, count=8)
-    m.holder(8, 0)
+    m.holder(11, 0)
     m.holder(23, -4)
     m.holder(52, 5)
     m.holder(96, 0)
@@ -192,8 +203,8 @@ def canyon():
 
 def factory():
     m = Map("Factory", 6, FACTORY, x_max=150)
-    start(m)
-    m.ground(2, 140, 0)
+    x = gate(m, width=4.5, depth=2.8)                     # a maintenance pit
+    m.ground(x, 140, 0)
     m.prop("Piston", 14, 0)
     m.prop("Saw", 22, 0)
     m.prop("Conveyor", 33, 0)
@@ -208,7 +219,7 @@ def factory():
     m.prop("Brick Wall", 95, 0)
     m.block(106, 1, 3, 2, "#795548", "#3e2723", name="Crates")
     m.prop("Pistol", 106, 2)
-    m.holder(5, 0)
+    m.holder(17.5, 0)
     m.holder(40, 0)
     m.holder(70, 0)
     m.holder(118, 0)
@@ -222,13 +233,15 @@ def factory():
 
 def skate_park():
     m = Map("Skate Park", 7, SKATE, x_max=130)
-    start(m)
-    m.curve(2, 0, 24, 0, 4.2, pieces=10)                  # the bowl
-    m.ground(24, 30, 0)
-    m.slope(30, 0, 36, 2.2)                               # the funbox
-    m.ground(36, 42, 2.2)
-    m.prop("Bouncer", 39, 2.2)
-    m.slope(42, 2.2, 48, 0)
+    start(m, end=1)
+    m.curve(1, 0, 11, -3.5, 1.0, pieces=5)                # the drop-in
+    m.ground(11, 14, -3.5)
+    m.curve(14, -3.5, 19, 1.8, 1.4, pieces=5)             # a quarter pipe up to the deck
+    m.ground(19, 30, 1.8)
+    m.slope(30, 1.8, 36, 2.6)                             # the funbox
+    m.ground(36, 42, 2.6)
+    m.prop("Bouncer", 39, 2.6)
+    m.slope(42, 2.6, 48, 0)
     m.ground(48, 120, 0)
     m.block(57, 1.1, 10, 0.16, "#b0bec5", "#455a64", name="Rail", friction=0.1)
     m.prop("Lever", 66, 0)
@@ -237,7 +250,7 @@ def skate_park():
     m.ground(94, 120, 8)
     m.prop("Bomb", 80, 0)
     m.holder(-1, 0)
-    m.holder(27, 0)
+    m.holder(25, 1.8)
     m.holder(52, 0)
     m.holder(78, 0)
     end_wall(m, 120, 8)
@@ -250,7 +263,8 @@ def rooftops():
     m = Map("Rooftops", 8, ROOF, x_max=150, y_min=-22)
     start(m)
     street = -12
-    m.ground(2, 12, 0)
+    x = gate(m, depth=3.5)                                # a balcony in the first gap
+    m.ground(x, 12, 0)
     m.ground(12, 18, street)
     m.ground(18, 40, -2)
     m.block(24, -1.2, 2.2, 1.6, "#b0bec5", "#455a64", name="AirCon")
@@ -267,7 +281,7 @@ def rooftops():
     m.prop("Brick Wall", 95, -5)
     m.ground(110, 116, street)
     m.ground(116, 140, -1)
-    m.holder(6, 0)
+    m.holder(11.5, 0)
     m.holder(36, -2)
     m.holder(62, 2)
     m.holder(104, -5)
@@ -278,9 +292,8 @@ def rooftops():
 
 def junkyard():
     m = Map("Junkyard", 9, JUNK, x_max=150)
-    start(m)
-    m.ground(2, 8, 0)
-    m.curve(8, 0, 24, 0, -3.2, pieces=8)                  # a junk pile
+    x = gate(m)                                           # a ditch
+    m.curve(x, 0, 24, 0, -3.2, pieces=8)                  # a junk pile
     m.ground(24, 140, 0)
     m.block(30, 5.1, 5, 0.6, "#5d4037", "#3e2723", name="CraneArm", ground=False)
     m.block(27.7, 2.4, 0.4, 4.8, "#5d4037", None, name="Leg", ground=False, order=1)
@@ -292,7 +305,7 @@ def junkyard():
     m.prop("Bomb", 87.2, 0)
     m.prop("Bomb", 88.4, 0)
     m.prop("Brick Wall", 100, 0)
-    m.holder(4, 0)
+    m.holder(-3, 0)
     m.holder(34, 0)
     m.holder(58, 0)
     m.holder(93, 0)
@@ -303,24 +316,21 @@ def junkyard():
 
 
 def loop_track():
-    m = Map("Loop Track", 10, TRACK, x_max=96)
+    m = Map("Loop Track", 10, TRACK, x_max=80)
     start(m)
-    m.ground(2, 40, 0)
-    m.prop("Speed Booster", 6, 0)
-    m.prop("Brick Wall", 18, 0)
-    m.prop("Bouncer", 26, 0)
-    m.prop("Bomb", 32, 0)
-    m.prop("Bomb", 34.5, 0)
-    cx, cy, rad = 46, 8, 8
-    m.ground(40, 46, 0, bottom=None)
+    m.ground(2, 22, 0)
+    m.prop("Bomb", 5, 0)
+    m.prop("Bomb", 7.5, 0)
+    m.prop("Bouncer", -2, 0)
+    cx, cy, rad = 22, 8, 8
     m.arc(cx, cy, rad, -90, 165, pieces=22, thick=1.0)
-    m.ground(46, 60, -0.0)
-    m.ground(60, 86, 0)
+    m.ground(22, 70, 0)
+    m.prop("Brick Wall", 34, 0)
+    m.holder(-4, 0)
+    m.holder(1, 0)
     m.holder(10, 0)
-    m.holder(14, 0)
-    m.holder(22, 0)
-    m.holder(29, 0)
-    end_wall(m, 86, 0)
+    m.holder(38, 0)
+    end_wall(m, 70, 0)
     hills_backdrop(m, far="#a8bdd0", near="#7fae6d", trees=None)
     m.row("near", "Backdrop/Stands", 1.5, 20, 8, 14, "#d0d6dc", 22, seed=10, order=3)
     return m
@@ -328,9 +338,8 @@ def loop_track():
 
 def volcano():
     m = Map("Volcano", 11, LAVA, x_max=150, y_min=-18)
-    start(m)
-    m.ground(2, 6, 0)
-    m.slope(6, 0, 40, 12)                                 # the flank
+    x = gate(m)                                           # a lava ditch
+    m.slope(x, 0, 40, 12)                                 # the flank
     m.ground(40, 44, 12)
     m.ground(44, 56, 4)                                   # the crater
     m.prop("Steam Vent", 47.5, 4)
@@ -343,7 +352,7 @@ def volcano():
     m.prop("Bomb", 105.3, -4)
     m.prop("Pistol", 114, -4)
     m.prop("Brick Wall", 122, -4)
-    m.holder(3, 0)
+    m.holder(-3, 0)
     m.holder(42, 12)
     m.holder(58, 12)
     m.holder(110, -4)
@@ -357,8 +366,8 @@ def volcano():
 
 def mega_ramp():
     m = Map("Mega Ramp", 12, DESERT, x_max=136, y_min=-46)
-    start(m)
-    m.curve(2, 0, 50, -28, 4.5, pieces=10)                # the drop
+    x = gate(m)                                           # a gap before the drop
+    m.curve(x, 0, 50, -28, 4.5, pieces=10)                # the drop
     m.slope(50, -28, 58, -24)                             # the kicker
     m.ground(58, 76, -36)                                 # the gap
     m.prop("Bouncer", 62, -36)
@@ -371,8 +380,8 @@ def mega_ramp():
     m.arrow_zone(92, -20, 30, 10, target=(112, -12), spread=(2, 6), angle=10, count=7, delay=0.15)
     m.curve(110, -26, 118, -18, 2.2, pieces=5)
     m.ground(118, 126, -18)
-    m.prop("Speed Booster", -2, 0)
-    m.holder(0, 0)
+    m.prop("Speed Booster", -4.5, 0)
+    m.holder(-3, 0)
     m.holder(82, -26)
     m.holder(92, -26)
     m.holder(104, -26)
