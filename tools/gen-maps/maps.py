@@ -72,23 +72,27 @@ def city_backdrop(m, far="#8fa3bf", near="#6c7a8f", y=0.0):
 
 def hill_road():
     m = Map("Hill Road", 1, GREEN, x_max=150)
-    x = gate(m)
-    m.curve(x, 0, 20, 0, -1.0, pieces=5)
-    m.slope(20, 0, 30, 3.2)
-    m.ground(30, 42, -3)          # the pit
-    m.prop("Bomb", 34, -3)
-    m.prop("Bomb", 37.5, -3)
-    m.prop("Bouncer", 40.5, -3)
-    m.slope(42, 1.6, 52, 0)       # its far wall and the landing
-    m.curve(52, 0, 70, 0, -1.2, pieces=6)
-    m.ground(70, 140, 0)
-    m.prop("Brick Wall", 78, 0)
-    m.prop("Chain Ball", 94, 0)
-    m.prop("Bomb", 110, 0)
-    m.holder(74, 0)
+    start(m)
+    m.curve(2, 0, 14, 0, -0.9, pieces=5)
+    m.ground(14, 34, 0)
+    # A stone wall across the road: a vehicle stops dead on it and its rider
+    # goes over, into the bomb pit behind; the harder the launch, the harder both.
+    m.block(24, 2.0, 1.2, 4.0, "#90a4ae", "#455a64", name="Wall")
+    m.slope(34, 0, 40, -3)
+    m.ground(40, 50, -3)          # the pit
+    m.prop("Bomb", 42, -3)
+    m.prop("Bomb", 45, -3)
+    m.prop("Bouncer", 48, -3)
+    m.slope(50, -3, 58, 0)
+    m.curve(58, 0, 74, 0, -1.2, pieces=6)
+    m.ground(74, 140, 0)
+    m.prop("Brick Wall", 80, 0)
+    m.prop("Chain Ball", 96, 0)
+    m.prop("Bomb", 112, 0)
+    m.holder(18, 0)
+    m.holder(30, 0)
     m.holder(86, 0)
-    m.holder(102, 0)
-    m.holder(120, 0)
+    m.holder(104, 0)
     end_wall(m, 140, 0)
     hills_backdrop(m)
     return m
