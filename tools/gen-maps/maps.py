@@ -28,7 +28,7 @@ def start(m, top=0.0, wall=True, end=2):
         m.block(m.x_min + 2.5, top + 6, 1.2, 12, "#90a4ae", "#455a64", name="WallStart")
 
 
-def gate(m, x0=3.0, width=5.0, depth=3.5, lip=0.55, land=-0.8):
+def gate(m, x0=-2.0, width=5.0, depth=2.5, lip=0.5, land=-0.8):
     """The start pad ends in a small lip over a pit `width` wide: the launch push
     carries a strong start across (onto a slope that rises back to the
     surface), a weak one drops in and stays there. Returns where the surface
@@ -155,19 +155,20 @@ def construction_site():
 
 def ski_jump():
     m = Map("Ski Jump", 4, SNOW, x_max=176, y_min=-44)
-    x = gate(m, x0=1.0)                                   # a crevasse
-    m.slope(x, 0, 14, 1.2)
-    m.curve(14, 1.2, 44, -15, 3.5, pieces=8)              # the inrun
+    x = gate(m)                                           # a crevasse
+    m.ground(x, 10, 0)
+    m.slope(10, 0, 16, 1.2)
+    m.curve(16, 1.2, 44, -15, 3.5, pieces=8)              # the inrun
     m.slope(44, -15, 50, -13.6)                           # the lip
     m.ground(50, 56, -24)
     m.slope(52, -16, 96, -31)                             # the landing hill
     m.curve(96, -31, 116, -32, 1.2, pieces=4)
     m.ground(116, 166, -32)
-    m.prop("Speed Booster", -4.5, 0)
+    m.prop("Speed Booster", 8, 0)
     m.prop("Bomb", 120, -32)
     m.prop("Brick Wall", 128, -32)
     m.prop("Chain Ball", 142, -32)
-    m.holder(-3, 0)
+    m.holder(7, 0)
     m.holder(121, -32)
     m.holder(136, -32)
     m.holder(154, -32)
@@ -309,7 +310,7 @@ def junkyard():
     m.prop("Bomb", 87.2, 0)
     m.prop("Bomb", 88.4, 0)
     m.prop("Brick Wall", 100, 0)
-    m.holder(-3, 0)
+    m.holder(26, 0)
     m.holder(34, 0)
     m.holder(58, 0)
     m.holder(93, 0)
@@ -356,7 +357,7 @@ def volcano():
     m.prop("Bomb", 105.3, -4)
     m.prop("Pistol", 114, -4)
     m.prop("Brick Wall", 122, -4)
-    m.holder(-3, 0)
+    m.holder(7, 0)
     m.holder(42, 12)
     m.holder(58, 12)
     m.holder(110, -4)
@@ -384,8 +385,7 @@ def mega_ramp():
     m.arrow_zone(92, -20, 30, 10, target=(112, -12), spread=(2, 6), angle=10, count=7, delay=0.15)
     m.curve(110, -26, 118, -18, 2.2, pieces=5)
     m.ground(118, 126, -18)
-    m.prop("Speed Booster", -4.5, 0)
-    m.holder(-3, 0)
+    m.holder(80, -26)
     m.holder(82, -26)
     m.holder(92, -26)
     m.holder(104, -26)
