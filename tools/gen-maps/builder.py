@@ -54,7 +54,15 @@ class Map:
         t = theme or self.t
         bottom = self.floor if bottom is None else bottom
         w, h = x1 - x0, top - bottom
-        comps = [comp("BoxCollider", size=[w, h, 0], friction=friction if friction is not None else t.friction),
+        # The collider stays inside the play area with room around it (what
+        # leaves it ends the run); the picture goes on beyond, so the camera
+        # never sees the world's edge.
+        c0, c1 = max(x0, self.x_min + 5.1), min(x1, self.x_max - 5.1)
+        cb = min(max(bottom, self.y_min + 5.1), top - 0.5)
+        cw, ch = max(c1 - c0, 0.5), top - cb
+        center = [(c0 + c1) / 2 - (x0 + x1) / 2, (top + cb) / 2 - (top + bottom) / 2, 0]
+        comps = [comp("BoxCollider", size=[cw, ch, 0], center=center,
+                      friction=friction if friction is not None else t.friction),
                  comp("Ground")]
         if sound:
             comps += [comp("AudioSource", volume=0.8),
@@ -76,7 +84,8 @@ class Map:
         t = theme or self.t
         bottom = self.floor if bottom is None else bottom
         cx, cy = (x0 + x1) / 2, (min(y0, y1) + bottom) / 2
-        pts = [(x0 - cx, bottom - cy), (x1 - cx, bottom - cy), (x1 - cx, y1 - cy), (x0 - cx, y0 - cy)]
+        cb = min(max(bottom, self.y_min + 5.1), min(y0, y1) - 0.2)
+        pts = [(x0 - cx, cb - cy), (x1 - cx, cb - cy), (x1 - cx, y1 - cy), (x0 - cx, y0 - cy)]
         # The picture reaches 0.06 m past both ends, so pieces meet without a seam.
         e = 0.15
         k = (y1 - y0) / (x1 - x0)

@@ -6,6 +6,7 @@ strong one clears it into the hazards beyond."""
 import math
 
 from builder import Map, Theme
+from common import comp, node, poly, spr
 
 GREEN = Theme("#6d4c41", "#7cb342", "#33691e", "#7ec8f0", "#cfeefa", detail="#5d4037")
 STONE = Theme("#8d8a84", "#bdb8ad", "#5b5852", "#9ccbe8", "#e6f1f5", detail="#77736c")
@@ -25,19 +26,18 @@ def start(m, top=0.0, wall=True, end=2):
     """The start pad under the figure and vehicle (x = -8), and a stop at the left."""
     m.ground(m.x_min - 12, end, top)
     if wall:
-        m.block(m.x_min + 2.5, top + 6, 1.2, 12, "#90a4ae", "#455a64", name="WallStart")
+        m.block(m.x_min + 5.8, top + 6, 1.2, 12, "#90a4ae", "#455a64", name="WallStart")
 
 
-def gate(m, x0=-2.0, width=5.0, depth=2.5, lip=0.5, land=-0.8):
+def gate(m, x0=-2.0, width=5.0, depth=2.5, lip=0.5):
     """The start pad ends in a small lip over a pit `width` wide: the launch push
-    carries a strong start across (onto a slope that rises back to the
-    surface), a weak one drops in and stays there. Returns where the surface
-    is level again."""
-    start(m, end=x0 - 2.5)
-    m.slope(x0 - 2.5, 0, x0, lip)
+    carries a strong start across, a weak one drops in and stays there (its
+    far side is a wall). The lip sits on the pad, so wheels meet no seam.
+    Returns where the far side begins (at the surface, y = 0)."""
+    start(m, end=x0)
+    m.slope(x0 - 2.5, 0, x0, lip, bottom=0)
     m.ground(x0, x0 + width, -depth)
-    m.slope(x0 + width, land, x0 + width + 3, 0)
-    return x0 + width + 3
+    return x0 + width
 
 
 def end_wall(m, x, top, h=14):
@@ -71,29 +71,26 @@ def city_backdrop(m, far="#8fa3bf", near="#6c7a8f", y=0.0):
 
 
 def hill_road():
-    m = Map("Hill Road", 1, GREEN, x_max=150)
-    start(m)
-    m.curve(2, 0, 14, 0, -0.9, pieces=5)
-    m.ground(14, 34, 0)
-    # A stone wall across the road: a vehicle stops dead on it and its rider
-    # goes over, into the bomb pit behind; the harder the launch, the harder both.
-    m.block(24, 2.0, 1.2, 4.0, "#90a4ae", "#455a64", name="Wall")
-    m.slope(34, 0, 40, -3)
-    m.ground(40, 50, -3)          # the pit
-    m.prop("Bomb", 42, -3)
-    m.prop("Bomb", 45, -3)
-    m.prop("Bouncer", 48, -3)
-    m.slope(50, -3, 58, 0)
-    m.curve(58, 0, 74, 0, -1.2, pieces=6)
-    m.ground(74, 140, 0)
-    m.prop("Brick Wall", 80, 0)
-    m.prop("Chain Ball", 96, 0)
-    m.prop("Bomb", 112, 0)
-    m.holder(18, 0)
-    m.holder(30, 0)
-    m.holder(86, 0)
-    m.holder(104, 0)
-    end_wall(m, 140, 0)
+    # The first map: a ramp and a tall stone wall across the road. A vehicle
+    # stops dead on the wall and its rider is thrown over it; the bombs behind
+    # the wall go off only when something hits them at 10 m/s or more.
+    m = Map("Hill Road", 1, GREEN, x_min=-35, x_max=85, y_min=-16)
+    m.ground(-25, 75, 0, bottom=-5, art=False)
+    m.ground(-47, 97, 0)                                  # the picture of the same road, down to the floor
+    m.children[-1]["components"] = [c for c in m.children[-1]["components"]
+                                    if c["type"] not in ("BoxCollider", "Ground")]
+    ramp = [[-4, -1.5], [4, -1.5], [4, 1.5]]              # the ramp, a drop behind it
+    m.children.append(node("Ramp", tag="Ground", pos=(6, 1.5), comps=[
+        comp("PolygonCollider", points=ramp, friction=0.6), comp("Ground"),
+        spr(shape={"pixelsPerUnit": 50, "size": [8, 3], "shapes": [poly(ramp, "#ffb74d", "#8d5524", 0.08)]},
+            order=2)]))
+    m.block(24, 5, 1.2, 10, "#90a4ae", "#455a64", name="Wall", friction=0.6)
+    m.block(-24, 7, 1.2, 14, "#90a4ae", "#455a64", name="WallStart", friction=0.6)
+    m.block(74, 7, 1.2, 14, "#90a4ae", "#455a64", name="WallEnd", friction=0.6)
+    m.holder(14, 0)
+    m.holder(19, 0)
+    m.holder(40, 0)
+    m.holder(52, 0)
     hills_backdrop(m)
     return m
 
@@ -357,7 +354,7 @@ def volcano():
     m.prop("Bomb", 105.3, -4)
     m.prop("Pistol", 114, -4)
     m.prop("Brick Wall", 122, -4)
-    m.holder(7, 0)
+    m.holder(132, -4)
     m.holder(42, 12)
     m.holder(58, 12)
     m.holder(110, -4)

@@ -1,7 +1,7 @@
 // The shipped maps as a player meets them: each catalog map has its own
 // template with a play area around the start, at least three holders on the
 // ground, map props whose templates and start markers pair up, a backdrop of
-// two parallax layers, and solid ground from the play area's floor up to the
+// two parallax layers, and earth drawn from the play area's floor up to the
 // surface across the whole play area (no map is a slab in the sky).
 #include <set>
 #include <string>
@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Drawable.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/props/Map.h"
 #include "game/props/PlayArea.h"
 #include "game/props/Prop.h"
@@ -26,6 +27,22 @@ constexpr float kStartX = -8, kStartY = -1.45f;
 bool GroundAt(engine::PhysicsWorld& physics, engine::Vec3 p, float radius) {
   for (engine::Collider* c : physics.OverlapSphere(p, radius, engine::layers::kAll, false))
     if (!c->AttachedRigidbody() && c->gameObject().GetComponent<Ground>()) return true;
+  return false;
+}
+
+// A picture of the map's own plane (sorting layer "Map") covers the point.
+bool EarthAt(engine::GameObject& root, engine::Vec3 p) {
+  for (engine::SpriteRenderer* r : root.GetComponentsInChildren<engine::SpriteRenderer>()) {
+    if (r->sortingLayer.name != "Map" || r->gameObject().Layer() >= 30) continue;
+    engine::Vec2 size = r->size;
+    if (size.x <= 0) {
+      const engine::Json shape = r->Shape();
+      if (!shape.is_object() || !shape.contains("size")) continue;
+      size = {shape["size"][0].get<float>(), shape["size"][1].get<float>()};
+    }
+    const engine::Vec3 s = r->transform().LossyScale(), at = r->transform().Position();
+    if (std::abs(p.x - at.x) <= size.x * s.x / 2 && std::abs(p.y - at.y) <= size.y * s.y / 2) return true;
+  }
   return false;
 }
 
@@ -75,11 +92,11 @@ TEST_F(MapContentTest, EveryCatalogMapIsAWholePlaceToCrashIn) {
     EXPECT_GE(near, 3) << "a near parallax layer";
     EXPECT_GE(far, 3) << "a far parallax layer and the sky";
 
-    // Solid ground just above the play area's floor, all the way across.
+    // Earth drawn at the play area's floor, all the way across and past both ends.
     const engine::Vec2 lo = area->WorldMin(), hi = area->WorldMax();
     int holes = 0;
-    for (float x = lo.x; x <= hi.x; x += 0.5f) holes += !GroundAt(*physics, {x, lo.y + 0.3f, 0}, 0.05f);
-    EXPECT_EQ(holes, 0) << "ground must reach down to the floor everywhere";
+    for (float x = lo.x - 2; x <= hi.x + 2; x += 0.5f) holes += !EarthAt(*root, {x, lo.y + 0.3f, 0});
+    EXPECT_EQ(holes, 0) << "the earth must reach down to the floor everywhere the camera can look";
     World().Destroy(root);
     Frames(1);
   }
