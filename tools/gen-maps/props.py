@@ -3,7 +3,7 @@ parts they and the maps share (content/Props/Parts/): arrows, bullets and
 the objects spawners drop. Every prop's origin is the point where it stands
 on the ground, so a holder or a map marker on the ground surface places it."""
 
-from common import (ACCELERATION, FREEZE_ALL, LAYER_ARROW, VELOCITY_CHANGE, comp, node, r, spr)
+from common import (ACCELERATION, FREEZE_ALL, IMPULSE, LAYER_ARROW, VELOCITY_CHANGE, comp, node, r, spr)
 
 
 def part(name, sprite, size, collider, mass, layer=0, extra=None):
@@ -82,7 +82,7 @@ def bouncer():
     return node("Bouncer", comps=[comp("Prop")], children=[
         node("Dome", comps=[
             comp("SphereCollider", radius=0.8, friction=0.2),
-            comp("Bouncy", _BounceForce=10, _ForceMode=VELOCITY_CHANGE, _BounceFrames=5),
+            comp("Bouncy", _BounceForce=12, _ForceMode=IMPULSE, _BounceFrames=5),
             comp("Ground"),
         ], children=[node("Art", pos=(0, 0.4), comps=[spr("Hazard/Bouncer", size=[1.8, 0.95], layer="Props",
                                                             order=2)])]),
