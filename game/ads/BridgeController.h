@@ -17,6 +17,11 @@ class BridgeController : public engine::Component {
   void Awake() override;
   void OnDestroy() override;
 
+  // A full-screen ad is on screen or closing; the menus do not pause for it.
+  bool resumeFromAds = false;
+  // The main menu has started.
+  bool isLoadGameSuccess = false;
+
   void ShowNative() {}
   void HideNative() {}
   void LogLevelStartWithParameter(int /*level*/) {}
