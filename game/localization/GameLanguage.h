@@ -24,7 +24,8 @@ class GameLanguage {
   GameLanguage() = delete;
 
   // The five languages, in the order the settings button cycles through them.
-  static constexpr std::array<const char*, 5> kLanguages{"English", "Spanish", "Russian", "German", "Indonesian"};
+  static constexpr std::array<const char*, 5> kLanguages{"English", "Spanish", "Russian", "German",
+                                                         "Indonesian"};
   static constexpr const char* kFolder = "Language/";
   static constexpr const char* kFallback = "English";
 
@@ -64,7 +65,8 @@ class GameLanguage {
   static GameTexts loadLanguage(std::string_view language);
   // The raw table of one language, without the fallback: nullopt when the
   // resource is missing or empty.
-  static std::optional<GameTexts> LoadTableOnly(std::string_view language, std::vector<Skipped>* skipped = nullptr);
+  static std::optional<GameTexts> LoadTableOnly(std::string_view language,
+                                                std::vector<Skipped>* skipped = nullptr);
   // Look-up in the current table.
   static std::string getText(std::string_view nameID);
 

@@ -87,8 +87,8 @@ int CheckLanguageTables() {
   for (const auto& table : tables)
     for (const auto& [key, where] : used)
       if (!table.texts.Has(key))
-        error(engine::Cat("Language table ", GameLanguage::kFolder, Lower(table.language), " has no key '", key,
-                          "' (used by ", where, ")"));
+        error(engine::Cat("Language table ", GameLanguage::kFolder, Lower(table.language), " has no key '",
+                          key, "' (used by ", where, ")"));
 
   // Every table has the keys of every other table.
   for (const auto& table : tables)

@@ -17,7 +17,8 @@ inline constexpr std::string_view kParts = "Parts";
 inline constexpr std::string_view kLanguageName = "LanguageName";  // the language's own name
 inline constexpr std::string_view kMap = "Map";                    // "Map" before a map's number
 
-inline constexpr std::string_view kAll[] = {kStart, kReset, kSeconds, kFlips, kTimes, kParts, kLanguageName, kMap};
+inline constexpr std::string_view kAll[] = {kStart, kReset, kSeconds,      kFlips,
+                                            kTimes, kParts, kLanguageName, kMap};
 
 inline std::span<const std::string_view> CodeKeys() { return kAll; }
 

@@ -58,8 +58,8 @@ int MainMenuCTL::StoredCoin() {
     return 0;
   }
   if (*raw > kMaxCoin) {
-    engine::Log::Warning(
-        engine::Cat("Coin balance in the store is above ", kMaxCoin, " (", *raw, "); it reads as ", kMaxCoin));
+    engine::Log::Warning(engine::Cat("Coin balance in the store is above ", kMaxCoin, " (", *raw,
+                                     "); it reads as ", kMaxCoin));
     return kMaxCoin;
   }
   return static_cast<int>(*raw);  // whole coins; a fraction is dropped
@@ -105,7 +105,9 @@ void MainMenuCTL::SetCoinLabels(int value) {
 
 // ---------------------------------------------------------------- the reward panel
 
-void MainMenuCTL::ShowPnlCoin(int textCoin) { coinPanelTask = StartTask(ShowPnlCoinTask(textCoin), "coin-panel"); }
+void MainMenuCTL::ShowPnlCoin(int textCoin) {
+  coinPanelTask = StartTask(ShowPnlCoinTask(textCoin), "coin-panel");
+}
 
 engine::Task MainMenuCTL::ShowPnlCoinTask(int Coin) {
   SetShown(PnlCoin_.Get(), true);
@@ -132,7 +134,8 @@ engine::Task MainMenuCTL::ShowPnlCoinTask(int Coin) {
   std::vector<engine::Ref<EffectCoin>> coins;
   for (int i = 0; i < 5; ++i) {
     if (EffectCoin* coin = TakeCoin()) {
-      coin->transform().SetPosition({engine::Random::Range(-0.5f, 0.5f), engine::Random::Range(-0.5f, 0.5f), 0});
+      coin->transform().SetPosition(
+          {engine::Random::Range(-0.5f, 0.5f), engine::Random::Range(-0.5f, 0.5f), 0});
       coin->transform().SetLocalScale({1, 1, 1});
       coins.emplace_back(coin);
     }

@@ -6,13 +6,16 @@
 #include "engine/ui/UIMessage.h"
 
 void MenuButton::Describe(engine::FieldTable<MenuButton>& t) {
-  t.Field("target", &MenuButton::target).Field("method", &MenuButton::method).Field("pressScale", &MenuButton::pressScale);
+  t.Field("target", &MenuButton::target)
+      .Field("method", &MenuButton::method)
+      .Field("pressScale", &MenuButton::pressScale);
 }
 
 void MenuButton::Awake() {
   auto* button = gameObject().GetComponent<engine::ui::UIButton>();
   if (!button) {
-    engine::Log::Warning(engine::Cat("MenuButton on '", gameObject().Path(), "' has no UIButton; it never sends"));
+    engine::Log::Warning(
+        engine::Cat("MenuButton on '", gameObject().Path(), "' has no UIButton; it never sends"));
     return;
   }
   engine::Ref<MenuButton> self(this);

@@ -46,7 +46,8 @@ void StageList::Build() {
     button->SetActive(true);
     const bool open = std::find(unlocked.begin(), unlocked.end(), id) != unlocked.end();
     if (engine::GameObject* l = button->Find("Label"))
-      if (auto* label = l->GetComponent<engine::ui::UILabel>()) label->SetText(word + " " + std::to_string(id));
+      if (auto* label = l->GetComponent<engine::ui::UILabel>())
+        label->SetText(word + " " + std::to_string(id));
     if (engine::GameObject* lock = button->Find("Lock")) lock->SetActive(!open);
     if (auto* ui = button->GetComponent<engine::ui::UIButton>()) {
       ui->SetInteractable(open);

@@ -36,7 +36,7 @@ class Language : public ::testing::Test {
 TEST_F(Language, TableLinesAreParsedAsKeyAndTextAndBadLinesAreSkipped) {
   struct Case {
     const char* line;
-    const char* key;   // nullptr: the line is skipped
+    const char* key;  // nullptr: the line is skipped
     const char* text;
   };
   const Case cases[] = {
@@ -119,7 +119,8 @@ TEST_F(Language, TheLanguageButtonCyclesThroughTheFiveAndRefillsLabels) {
   for (const char* name : names) {
     std::string lower = name;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
-    content.Write("Language/" + lower + ".txt", std::string("LanguageName|") + name + "\nScore|score-" + lower + "\n");
+    content.Write("Language/" + lower + ".txt",
+                  std::string("LanguageName|") + name + "\nScore|score-" + lower + "\n");
   }
   engine::World world;
   engine::GameObject* button = world.CreateObject("BtnLanguage");
@@ -173,7 +174,8 @@ TEST_F(Language, TheContentCheckFindsMissingAndUnmatchedKeysAndBadLines) {
   for (std::string_view key : textkeys::CodeKeys()) common += std::string(key) + "|x\n";
   const char* names[] = {"english", "spanish", "russian", "german", "indonesian"};
   for (const char* name : names) content.Write(std::string("Language/") + name + ".txt", common + "Play|p\n");
-  content.Write("UI/Panel.json", R"({"name": "P", "components": [{"type": "UITextLanguageUpdate", "textID": "Play"}],
+  content.Write("UI/Panel.json",
+                R"({"name": "P", "components": [{"type": "UITextLanguageUpdate", "textID": "Play"}],
     "children": [{"name": "Q", "components": [{"type": "UITextLanguageUpdate", "textID": "Quit"}]}]})");
   // Russian: a key nobody else has, a line without separator, a repeated key.
   content.Write("Language/russian.txt", common + "Play|p\nExtra|e\nbroken line\nplay|again\n");
@@ -182,8 +184,10 @@ TEST_F(Language, TheContentCheckFindsMissingAndUnmatchedKeysAndBadLines) {
     const int problems = CheckLanguageTables();
     // Quit is missing from five tables; Extra from four; one skipped line; one repeated key.
     EXPECT_EQ(problems, 5 + 4 + 1 + 1);
-    EXPECT_TRUE(log.Has(engine::LogLevel::Error, "Language/german has no key 'Quit' (used by UI/Panel.json)"));
-    EXPECT_TRUE(log.Has(engine::LogLevel::Error, "Language/russian has key 'Extra' that Language/english lacks"));
+    EXPECT_TRUE(
+        log.Has(engine::LogLevel::Error, "Language/german has no key 'Quit' (used by UI/Panel.json)"));
+    EXPECT_TRUE(
+        log.Has(engine::LogLevel::Error, "Language/russian has key 'Extra' that Language/english lacks"));
     EXPECT_TRUE(log.Has(engine::LogLevel::Error, "Language/russian: line"));
     EXPECT_TRUE(log.Has(engine::LogLevel::Error, "'play' appears more than once"));
   }

@@ -15,7 +15,6 @@ using Coins = MenuScene;
 
 constexpr const char* kCoinLabel = "UI Root/CoinBar/Plate/TxtCoin";
 
-
 TEST_F(Coins, SetCoinStoresAtOnceAndTheLabelsCountInTenTicksAfterTheDelay) {
   struct Case {
     int balance, coin;

@@ -139,7 +139,9 @@ TEST_F(Screens, TheSoundAndSlowSwitchesStoreTheNegatedFlagAndMoveTheirKnobs) {
     const char* key;
   };
   OpenMenus();
-  auto Flag = [](const std::string& key) { return key == "Sound" ? Func::_instance->Sound() : Func::_instance->Slow(); };
+  auto Flag = [](const std::string& key) {
+    return key == "Sound" ? Func::_instance->Sound() : Func::_instance->Slow();
+  };
   menu->ActiveSetting();
   ASSERT_TRUE(Shown("UI Root/Setting"));
   Frames(30);
