@@ -1,4 +1,7 @@
 // The game itself: the command with no name.
+#include <cstdio>
+#include <string>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -6,6 +9,7 @@
 #include "engine/core/Templates.h"
 #include "engine/render/Platform.h"
 #include "game/core/CommandLine.h"
+#include "game/menus/PanelPreview.h"
 #include "game/run/RunSystems.h"
 
 namespace {
@@ -13,6 +17,16 @@ namespace {
 constexpr const char* kDemoScene = "Scenes/Demo";
 
 int RunGame(const CommandArgs& args) {
+  std::string panel;
+  if (auto it = args.values.find("panel"); it != args.values.end()) {
+    panel = it->second;
+    if (!PanelPreview::Known(panel)) {
+      std::string names;
+      for (const char* p : PanelPreview::kPanels) names += std::string(names.empty() ? "" : ", ") + p;
+      std::fprintf(stderr, "tumblewreck: --panel needs one of %s, got '%s'\n", names.c_str(), panel.c_str());
+      return 2;
+    }
+  }
   engine::App app(args.options);
   if (!InstallGameSystems(app)) return 1;
   auto* scenes = app.world().AddSystem(std::make_unique<engine::SceneManager>(app.world()));
@@ -34,16 +48,19 @@ int RunGame(const CommandArgs& args) {
     engine::Log::Error("No scene to start with; check the content folder");
     return 1;
   }
+  if (!panel.empty()) app.world().CreateObject("PanelPreview")->AddComponent<PanelPreview>()->panel = panel;
   return app.Run();
 }
 
 }  // namespace
 
-TW_REGISTER_COMMAND(kGameCommand,
-                    CommandInfo{
-                        "",
-                        "start the game (in a window unless --headless)",
-                        {"--demo          show the demo scene (sprites, shapes, particles, parallax)"},
-                        {},
-                        {"demo"},
-                        RunGame})
+TW_REGISTER_COMMAND(
+    kGameCommand,
+    CommandInfo{"",
+                "start the game (in a window unless --headless)",
+                {"--demo          show the demo scene (sprites, shapes, particles, parallax)",
+                 "--panel NAME    open a panel as a player would: MainMenu, MapSelection, Settings,",
+                 "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel"},
+                {"panel"},
+                {"demo"},
+                RunGame})

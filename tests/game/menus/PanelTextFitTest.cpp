@@ -34,8 +34,8 @@ struct Box {
     return x0 >= o.x0 + inset && x1 <= o.x1 - inset && y0 >= o.y0 + inset && y1 <= o.y1 - inset;
   }
   std::string Str() const {
-    return "[" + std::to_string(static_cast<int>(x0)) + ", " + std::to_string(static_cast<int>(x1)) + "] x [" +
-           std::to_string(static_cast<int>(y0)) + ", " + std::to_string(static_cast<int>(y1)) + "]";
+    return "[" + std::to_string(static_cast<int>(x0)) + ", " + std::to_string(static_cast<int>(x1)) +
+           "] x [" + std::to_string(static_cast<int>(y0)) + ", " + std::to_string(static_cast<int>(y1)) + "]";
   }
 };
 
@@ -100,8 +100,8 @@ TEST_F(PanelText, EveryTranslatedLabelFitsItsButtonOrWindowInEveryLanguage) {
         text->ChangeLanguage();
         auto* label = text->gameObject().GetComponent<engine::ui::UILabel>();
         ASSERT_NE(label, nullptr) << text->gameObject().Path();
-        const std::string where = path + ": " + text->gameObject().Path() + " in " + language + " (\"" +
-                                  label->Text() + "\")";
+        const std::string where =
+            path + ": " + text->gameObject().Path() + " in " + language + " (\"" + label->Text() + "\")";
         const engine::Vec2 size = label->PrintedSize();
         ASSERT_GT(size.x, 0) << where << " is empty";
 
@@ -110,7 +110,8 @@ TEST_F(PanelText, EveryTranslatedLabelFitsItsButtonOrWindowInEveryLanguage) {
         engine::GameObject* window = nullptr;
         for (engine::GameObject* up = text->gameObject().Parent(); up; up = up->Parent()) {
           if (!button && up->GetComponent<engine::ui::UIButton>()) button = up;
-          if (!window && (up->Name() == "Window" || up->Name() == "Panel") && up->GetComponent<engine::ui::UISprite>())
+          if (!window && (up->Name() == "Window" || up->Name() == "Panel") &&
+              up->GetComponent<engine::ui::UISprite>())
             window = up;
         }
         engine::GameObject* frame = button ? button : window ? window : panel;
@@ -144,7 +145,8 @@ TEST_F(PanelText, EveryTranslatedLabelFitsItsButtonOrWindowInEveryLanguage) {
             auto* sprite = other->gameObject().GetComponent<engine::ui::UISprite>();
             if (!sprite) continue;
             const Box b = BoxIn(*sprite, sprite->size, *window);
-            EXPECT_FALSE(box.Overlaps(b)) << where << " at " << box.Str() << " runs into " << other->gameObject().Name();
+            EXPECT_FALSE(box.Overlaps(b))
+                << where << " at " << box.Str() << " runs into " << other->gameObject().Name();
           }
         }
       }
@@ -180,8 +182,8 @@ TEST_F(PanelText, TheEndPanelLinesLeaveRoomForTheirNumbersInEveryLanguage) {
       value->SetText(sample);
       const Box c = BoxIn(*caption, caption->PrintedSize(), *row);
       const Box v = BoxIn(*value, value->PrintedSize(), *row);
-      EXPECT_LT(c.x1 + 20, v.x0) << Lower(language) << ": \"" << caption->Text() << "\" runs into \"" << sample
-                                 << "\" on " << row->Name();
+      EXPECT_LT(c.x1 + 20, v.x0) << Lower(language) << ": \"" << caption->Text() << "\" runs into \""
+                                 << sample << "\" on " << row->Name();
     }
   }
 }
