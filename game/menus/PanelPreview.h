@@ -23,7 +23,7 @@
 
 class PanelPreview : public engine::Component {
  public:
-  static constexpr std::array<const char*, 7> kPanels{"MainMenu",  "MapSelection", "Settings",  "Pause",
+  static constexpr std::array<const char*, 7> kPanels{"MainMenu", "MapSelection", "Settings", "Pause",
                                                       "EndPanel", "RatePrompt",   "CoinPanel"};
   static bool Known(std::string_view name);
 

@@ -74,6 +74,12 @@ class RecordingServices : public MenuServices {
     if (onRated) onRated();
   }
   int rateRequests = 0;
+  bool firstLoginNewDay = false;
+  std::vector<std::pair<std::string, std::string>> properties;
+  bool IsFirstLoginNewDay() override { return firstLoginNewDay; }
+  void SetUserProperty(const std::string& name, const std::string& value) override {
+    properties.emplace_back(name, value);
+  }
 
   // Grants the oldest pending reward; false when none is pending.
   bool Grant() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/TweenTypes.h"
+#include "engine/ui/UIPanel.h"
 #include "game/ads/BridgeController.h"
 #include "game/run/GamePlayCTL.h"
 #include "tests/game/menus/MenuFixture.h"
@@ -269,6 +270,39 @@ TEST_F(Screens, TweenGroupsStartFromTheirBeginningAndUnknownShopsDoNothing) {
   EXPECT_FLOAT_EQ(window->transform().LocalScale().x, 3) << "shop 4 does not exist";
   menu->PlayTweenShop(1);
   EXPECT_FLOAT_EQ(window->transform().LocalScale().x, pop->from.x);
+}
+
+TEST_F(Screens, SmoothProcessSlidesTheClipWindowOverOneSecondUpToItsWidth) {
+  struct Case {
+    float process;
+    int max;
+    float end;  // clip offset at the end
+  };
+  OpenMenus();
+  engine::GameObject* bar = World().CreateObject("Bar", Find("UI Root"));
+  auto* panel = bar->AddComponent<engine::ui::UIPanel>();
+  for (Case c : {Case{0.5f, 1000, 500 - 536.f}, Case{2, 1000, 0}, Case{0, 10, -536}}) {
+    SCOPED_TRACE(c.process);
+    panel->clipOffset = {-536, 0};
+    menu->SmoothProcess(panel, c.process, c.max);
+    Seconds(0.5);
+    // Half way through the second, half way along.
+    EXPECT_NEAR(panel->clipOffset.x, -536 + (c.end + 536) * 0.5f, 40);
+    Seconds(0.7);
+    EXPECT_FLOAT_EQ(panel->clipOffset.x, c.end);
+  }
+}
+
+TEST_F(Screens, TheDayPlayedIsReportedOnceOnTheFirstLoginOfADay) {
+  OpenMenus();
+  menu->CheckingDayPlaying();
+  EXPECT_TRUE(ads.properties.empty()) << "not a new day";
+  ads.firstLoginNewDay = true;
+  menu->CheckingDayPlaying();
+  menu->CheckingDayPlaying();
+  ASSERT_EQ(ads.properties.size(), 1u);
+  EXPECT_EQ(ads.properties[0].first, "days_playing");
+  EXPECT_EQ(ads.properties[0].second, "1");
 }
 
 }  // namespace
