@@ -23,13 +23,20 @@ MenuServices& MenuServices::Get() {
 
 void MenuServices::SetForTests(MenuServices* services) { Installed() = services; }
 
-// The bridge has no ad networks yet: it behaves as one with no ad ready.
-void MenuServices::ShowInterstitial(const std::string& /*placement*/, std::function<void()> onClosed) {
-  if (onClosed) onClosed();
+// Without a bridge nothing can show: an interstitial closes at once, a
+// rewarded video grants nothing.
+void MenuServices::ShowInterstitial(const std::string& placement, std::function<void()> onClosed) {
+  if (auto* bridge = Bridge())
+    bridge->ShowInterstitial(placement, std::move(onClosed), false);
+  else if (onClosed)
+    onClosed();
 }
 
-void MenuServices::ShowRewarded(const std::string& placement, std::function<void()> /*onRewarded*/) {
-  engine::Log::Info(engine::Cat("Ad Reward not ready (", placement, ")"));
+void MenuServices::ShowRewarded(const std::string& placement, std::function<void()> onRewarded) {
+  if (auto* bridge = Bridge())
+    bridge->ShowRewarded(placement, std::move(onRewarded), {});
+  else
+    engine::Log::Info(engine::Cat("Ad Reward not ready (", placement, "): no service bridge"));
 }
 
 bool MenuServices::ResumeFromAds() {
@@ -61,13 +68,16 @@ void MenuServices::HideNative() {
 }
 
 void MenuServices::LogEarnCurrency(const std::string& type, int amount, const std::string& source) {
-  engine::Log::Info(engine::Cat("Earn currency: ", type, " ", amount, " from ", source));
+  if (auto* bridge = Bridge()) bridge->LogEarnCurrency(type, amount, source);
 }
 
 void MenuServices::SetUserProperty(const std::string& name, const std::string& value) {
-  engine::Log::Info(engine::Cat("User property ", name, " = ", value));
+  if (auto* bridge = Bridge()) bridge->SetUserProperty(name, value);
 }
 
-bool MenuServices::IsRewardRateGame() { return engine::Prefs().GetInt("IsRewardRateGame", 0) == 1; }
+bool MenuServices::IsRewardRateGame() {
+  auto* bridge = Bridge();
+  return bridge ? bridge->IsRewardRateGame() : engine::Prefs().GetInt("IsRewardRateGame", 0) == 1;
+}
 
 bool MenuServices::IsFirstLoginNewDay() { return false; }

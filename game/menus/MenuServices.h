@@ -2,13 +2,13 @@
 // What the menus ask of the service bridge, in one place: interstitials,
 // rewarded videos, whether the app left because of an ad, the store rating,
 // the share sheet, the video channel, analytics reports and the ad settings
-// the menus read.
+// the menus read. The default answers go to the bridge
+// (Corvane::Bridge::BridgeController); tests install their own with
+// SetForTests.
 //
-// The bridge of this build has no ad networks and no community services yet,
-// so the default answers are those of a bridge with no ad ready: an
-// interstitial's close callback runs at once, a rewarded request calls
-// nothing, and the community requests are logged. Tests install their own
-// answers with SetForTests.
+// The bridge has no community services yet (store rating, share sheet, video
+// channel): those requests are logged and do nothing, and the rating's
+// reward never runs.
 #include <functional>
 #include <memory>
 #include <string>
