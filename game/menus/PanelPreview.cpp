@@ -79,7 +79,11 @@ engine::Task PanelPreview::Walk() {
       co_await engine::NextFrame();
       GamePlayCTL* gp = GamePlayCTL::_instance;
       if (!gp) co_return;
-      if (gp->IsComplete_ && (Shown(gp->BtnReplay.Get()) || Shown(gp->BtnBackToMenu_.Get()))) break;
+      if (gp->IsComplete_ && !gp->CountingText()) {
+        engine::Log::Info(engine::Cat("Run on map 1 ended: score ", gp->Score, ", coins ", gp->CoinsEarned_,
+                                      ", new best ", gp->RunWasBest_ ? "yes" : "no"));
+        break;
+      }
     }
   }
   for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();

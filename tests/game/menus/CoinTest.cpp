@@ -144,13 +144,13 @@ TEST_F(Coins, TheRewardPanelCountsToItsAmountThenSendsFiveCoinsAndHides) {
   OpenMenus();
   const int arrivals = EffectCoin::Arrivals();
   menu->ShowPnlCoin(555);
-  EXPECT_TRUE(Shown("UI Root/PnlCoin"));
-  EXPECT_EQ(Text("UI Root/PnlCoin/_TxtNumCoin"), "+0");
+  EXPECT_TRUE(Shown("UI Root/_PnlCoin"));
+  EXPECT_EQ(Text("UI Root/_PnlCoin/_TxtNumCoin"), "+0");
   // The count rises and never passes the amount; after 1 s it reads +555.
   int previous = 0;
   for (int i = 0; i < 58; ++i) {
     Frame();
-    const std::string t = Text("UI Root/PnlCoin/_TxtNumCoin");
+    const std::string t = Text("UI Root/_PnlCoin/_TxtNumCoin");
     ASSERT_EQ(t[0], '+');
     const int n = std::stoi(t.substr(1));
     EXPECT_GE(n, previous);
@@ -158,10 +158,10 @@ TEST_F(Coins, TheRewardPanelCountsToItsAmountThenSendsFiveCoinsAndHides) {
     previous = n;
   }
   Frames(4);
-  EXPECT_EQ(Text("UI Root/PnlCoin/_TxtNumCoin"), "+555");
+  EXPECT_EQ(Text("UI Root/_PnlCoin/_TxtNumCoin"), "+555");
   // Half a second later the number goes and five coins fly to the balance.
   Seconds(0.6);
-  EXPECT_FALSE(Shown("UI Root/PnlCoin/_TxtNumCoin"));
+  EXPECT_FALSE(Shown("UI Root/_PnlCoin/_TxtNumCoin"));
   EXPECT_EQ(menu->ListEffectCoin_.size(), 5u);
   Seconds(1.4);
   EXPECT_EQ(EffectCoin::Arrivals(), arrivals + 5) << "every coin reached the balance icon";
@@ -172,9 +172,9 @@ TEST_F(Coins, TheRewardPanelCountsToItsAmountThenSendsFiveCoinsAndHides) {
     EXPECT_NEAR(coin->transform().LocalPosition().y, dest.y, 0.01);
   }
   // The panel hides 1.5 s after the last coin was launched (0.25 s after the first).
-  EXPECT_TRUE(Shown("UI Root/PnlCoin"));
+  EXPECT_TRUE(Shown("UI Root/_PnlCoin"));
   Seconds(0.3);
-  EXPECT_FALSE(Shown("UI Root/PnlCoin"));
+  EXPECT_FALSE(Shown("UI Root/_PnlCoin"));
 }
 
 TEST_F(Coins, ShowersLaunchFiveCoinsAndReuseThePool) {

@@ -1,8 +1,7 @@
 #pragma once
 // The menus headless: an App with input, interface and physics (no renderer,
-// no audio), a private data folder, and a scene of the menu controller with
-// the shipped panel files under one canvas. Frames are 1/60 s of real time,
-// so real-time waits run on this clock.
+// no audio), a private data folder, and the game scene with its panel files.
+// Frames are 1/60 s of real time, so real-time waits run on this clock.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,7 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/PrefStore.h"
-#include "engine/core/Templates.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UILabel.h"
@@ -97,59 +96,6 @@ class RecordingServices : public MenuServices {
   }
 };
 
-// The menu part of the game scene: the controller, the progress store, a
-// bare run controller, and every panel file under one canvas.
-inline const char* kMenuScene = R"({"objects": [
-  {"name": "Func", "components": [{"type": "Func"}]},
-  {"name": "BridgeController", "components": [{"type": "BridgeController"}]},
-  {"name": "LevelCTL", "components": [{"type": "LevelCTL"}]},
-  {"name": "GamePlayCTL", "components": [{"type": "GamePlayCTL", "_ParentInstantiate": "PlayRoot"}]},
-  {"name": "PlayRoot", "active": false},
-  {"name": "MainMenuCTL", "components": [{"type": "MainMenuCTL",
-    "_PnlMainMenu": "UI Root/MainMenu",
-    "_PnlSelectStage": "UI Root/SelectStage",
-    "_BGTron": "UI Root/SelectStage/BGTron",
-    "_PnlGamePlay": "PlayRoot",
-    "_PnlUiGamePlay": "UI Root/RunOverlay",
-    "_PnlPause": "UI Root/Pause",
-    "_PnlSetting": "UI Root/Setting",
-    "_Pnlrate": "UI Root/Rate",
-    "_AnimMainMenu": ["UI Root/MainMenu/Title", "UI Root/MainMenu/BtnPlay", "UI Root/MainMenu/BtnFreeCoins"],
-    "_AnimLevelSelect": ["UI Root/SelectStage/Title", "UI Root/SelectStage/Grid"],
-    "_AnimGamePause": ["UI Root/Pause/Window"],
-    "_AnimSetting": ["UI Root/Setting/Window"],
-    "_AnimRate": ["UI Root/Rate/Window"],
-    "_AllTweenEndGamePlay": ["UI Root/EndGame/Panel"],
-    "sprSound": "UI Root/Setting/Window/ToggleSound",
-    "_TxtSoundOn": "UI Root/Setting/Window/ToggleSound/TxtOn",
-    "_TxtSoundOff": "UI Root/Setting/Window/ToggleSound/TxtOff",
-    "_CircleMoveSound": "UI Root/Setting/Window/ToggleSound/Knob",
-    "sprSlow": "UI Root/Setting/Window/ToggleSlow",
-    "_TxtSlowOn": "UI Root/Setting/Window/ToggleSlow/TxtOn",
-    "_TxtSlowOff": "UI Root/Setting/Window/ToggleSlow/TxtOff",
-    "_CircleMoveSlow": "UI Root/Setting/Window/ToggleSlow/Knob",
-    "_TxtRate": "UI Root/Rate/Window/_TxtRate",
-    "_TxtLikeus": "UI Root/Rate/Window/_TxtLikeus",
-    "_LabelListCoin": ["UI Root/CoinBar/Plate/TxtCoin"],
-    "_tranSpriteCoin": "UI Root/CoinBar/Plate/Icon",
-    "_PrefabEffectCoin": {"template": "UI/EffectCoin"},
-    "_ParentSinhCoinEffect": "UI Root/CoinBar/CoinEffects",
-    "_PnlCoin": "UI Root/PnlCoin",
-    "_TxtNumCoin": "UI Root/PnlCoin/_TxtNumCoin",
-    "_EffectTakeCoin": "UI Root/CoinBar/Plate/Icon/TakeEffect"}]},
-  {"name": "UI Root", "components": [{"type": "Canvas"}], "children": [
-    {"name": "RunOverlay", "active": false, "components": [{"type": "UIRect"}]},
-    {"name": "MainMenu", "template": "UI/MainMenu"},
-    {"name": "SelectStage", "template": "UI/SelectStage", "active": false},
-    {"name": "EndGame", "template": "UI/EndGame", "active": false},
-    {"name": "Rate", "template": "UI/Rate", "active": false},
-    {"name": "PnlCoin", "template": "UI/PnlCoin", "active": false},
-    {"name": "Pause", "template": "UI/Pause", "active": false},
-    {"name": "Setting", "template": "UI/Setting", "active": false},
-    {"name": "CoinBar", "template": "UI/CoinBar"}
-  ]}
-]})";
-
 class MenuScene : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -178,10 +124,17 @@ class MenuScene : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
-  // Builds the menu scene and plays one frame (every Start runs).
+  // Loads the game scene and plays one frame (every Start runs): the main menu.
   void OpenMenus() {
-    auto json = engine::Json::parse(kMenuScene);
-    ASSERT_EQ(engine::templates::BuildScene(World(), json, "menu scene"), 0);
+    auto* scenes = World().AddSystem(std::make_unique<engine::SceneManager>(World()));
+    int index = -1;
+    for (int i = 0; i < scenes->SceneCount(); ++i)
+      if (scenes->ScenePath(i) == "Scenes/Game") index = i;
+    ASSERT_GE(index, 0);
+    engine::LogCapture log;
+    ASSERT_TRUE(scenes->LoadSceneNow(index));
+    for (const auto& line : log.Lines())
+      if (line.level == engine::LogLevel::Error) ADD_FAILURE() << "loading the game scene: " << line.text;
     menu = MainMenuCTL::_instance;
     ASSERT_NE(menu, nullptr);
     Frame();

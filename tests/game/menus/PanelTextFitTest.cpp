@@ -114,6 +114,15 @@ TEST_F(PanelText, EveryTranslatedLabelFitsItsButtonOrWindowInEveryLanguage) {
               up->GetComponent<engine::ui::UISprite>())
             window = up;
         }
+        // A caption under a button (outside it) belongs to the window instead.
+        if (button) {
+          auto* sprite = button->GetComponent<engine::ui::UISprite>();
+          const Box inButton = BoxIn(*label, size, *button);
+          if (sprite && !inButton.Overlaps(
+                            {-sprite->size.x * sprite->pivot.x, -sprite->size.y * sprite->pivot.y,
+                             sprite->size.x * (1 - sprite->pivot.x), sprite->size.y * (1 - sprite->pivot.y)}))
+            button = nullptr;
+        }
         engine::GameObject* frame = button ? button : window ? window : panel;
         const Box box = BoxIn(*label, size, *frame);
         if (frame != panel) {

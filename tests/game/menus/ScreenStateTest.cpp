@@ -19,13 +19,13 @@ using Screens = MenuScene;
 TEST_F(Screens, TheGameStartsOnTheMainMenu) {
   OpenMenus();
   EXPECT_EQ(menu->State(), GAMESTATE::MENU);
-  EXPECT_TRUE(Shown("UI Root/MainMenu"));
-  EXPECT_FALSE(Shown("UI Root/SelectStage"));
+  EXPECT_TRUE(Shown("UI Root/_PnlMainMenu"));
+  EXPECT_FALSE(Shown("UI Root/_PnlSelectStage"));
   EXPECT_EQ(engine::Prefs().GetInt("firstLogin", 0), 1);
   EXPECT_TRUE(Corvane::Bridge::BridgeController::instance->isLoadGameSuccess);
   EXPECT_EQ(World().time().TimeScale(), 1.f);
   EXPECT_EQ(Text("UI Root/CoinBar/Plate/TxtCoin"), "0");
-  EXPECT_EQ(Text("UI Root/MainMenu/BtnPlay/Label"), "Play");
+  EXPECT_EQ(Text("UI Root/_PnlMainMenu/BtnPlay/Label"), "Play");
 }
 
 TEST_F(Screens, PlayOpensTheMapSelectionAndBackReturnsThroughTheBacktohomeInterstitial) {
@@ -33,21 +33,21 @@ TEST_F(Screens, PlayOpensTheMapSelectionAndBackReturnsThroughTheBacktohomeInters
   OpenMenus();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    Tap("UI Root/MainMenu/BtnPlay");
+    Tap("UI Root/_PnlMainMenu/BtnPlay");
     EXPECT_EQ(menu->State(), GAMESTATE::MAP);
-    EXPECT_TRUE(Shown("UI Root/SelectStage"));
-    EXPECT_TRUE(Shown("UI Root/SelectStage/BGTron"));
-    EXPECT_FALSE(Shown("UI Root/MainMenu"));
+    EXPECT_TRUE(Shown("UI Root/_PnlSelectStage"));
+    EXPECT_TRUE(Shown("UI Root/_PnlSelectStage/BGTron"));
+    EXPECT_FALSE(Shown("UI Root/_PnlMainMenu"));
 
-    Tap("UI Root/SelectStage/BtnBack");
+    Tap("UI Root/_PnlSelectStage/BtnBack");
     ASSERT_FALSE(ads.interstitials.empty());
     EXPECT_EQ(ads.interstitials.back(), "backtohome");
     // The main menu toggles back at once; the map selection waits for the ad.
-    EXPECT_TRUE(Shown("UI Root/MainMenu"));
-    EXPECT_TRUE(Shown("UI Root/SelectStage"));
+    EXPECT_TRUE(Shown("UI Root/_PnlMainMenu"));
+    EXPECT_TRUE(Shown("UI Root/_PnlSelectStage"));
     EXPECT_EQ(menu->State(), GAMESTATE::MAP);
     ads.CloseAll();
-    EXPECT_FALSE(Shown("UI Root/SelectStage"));
+    EXPECT_FALSE(Shown("UI Root/_PnlSelectStage"));
     EXPECT_EQ(menu->State(), GAMESTATE::MENU);
   }
 }
@@ -55,28 +55,28 @@ TEST_F(Screens, PlayOpensTheMapSelectionAndBackReturnsThroughTheBacktohomeInters
 TEST_F(Screens, PauseStopsTimeAndResumeClosesThroughTheResumeInterstitial) {
   OpenMenus();
   menu->ActivePause();  // not in a run: nothing
-  EXPECT_FALSE(Shown("UI Root/Pause"));
-  Tap("UI Root/MainMenu/BtnPlay");
+  EXPECT_FALSE(Shown("UI Root/_PnlPause"));
+  Tap("UI Root/_PnlMainMenu/BtnPlay");
   menu->ShowGamePlay();
   EXPECT_EQ(menu->State(), GAMESTATE::INGAME);
-  EXPECT_FALSE(Shown("UI Root/SelectStage"));
-  EXPECT_FALSE(Shown("UI Root/MainMenu"));
-  EXPECT_TRUE(Shown("UI Root/RunOverlay"));
+  EXPECT_FALSE(Shown("UI Root/_PnlSelectStage"));
+  EXPECT_FALSE(Shown("UI Root/_PnlMainMenu"));
+  EXPECT_TRUE(Shown("UI Root/_PnlUiGamePlay"));
 
   menu->ActivePause();
   EXPECT_EQ(menu->State(), GAMESTATE::PAUSE);
-  EXPECT_TRUE(Shown("UI Root/Pause"));
+  EXPECT_TRUE(Shown("UI Root/_PnlPause"));
   EXPECT_EQ(World().time().TimeScale(), 0.f);
   Frames(20);  // the window's opening tween runs on real time
   EXPECT_EQ(World().time().TimeScale(), 0.f);
 
   ads.holdInterstitials = true;
-  Tap("UI Root/Pause/Window/BtnResume");
+  Tap("UI Root/_PnlPause/Window/BtnResume");
   EXPECT_EQ(ads.interstitials.back(), "resume");
   EXPECT_EQ(menu->State(), GAMESTATE::PAUSE);
   ads.CloseAll();
   EXPECT_EQ(menu->State(), GAMESTATE::INGAME);
-  EXPECT_FALSE(Shown("UI Root/Pause"));
+  EXPECT_FALSE(Shown("UI Root/_PnlPause"));
   EXPECT_EQ(World().time().TimeScale(), 1.f);
 }
 
@@ -102,7 +102,7 @@ TEST_F(Screens, GoingToTheBackgroundPausesOnlyARunAndNotForAnAd) {
     engine::LogCapture log;
     World().SetApplicationPaused(true);
     World().SetApplicationPaused(false);
-    EXPECT_EQ(Shown("UI Root/Pause"), c.pauses);
+    EXPECT_EQ(Shown("UI Root/_PnlPause"), c.pauses);
     EXPECT_EQ(menu->State(), c.pauses ? GAMESTATE::PAUSE : c.state);
     EXPECT_EQ(World().time().TimeScale(), c.pauses ? 0.f : 1.f);
     EXPECT_EQ(log.Has(engine::LogLevel::Error, "Test : True"), c.pauses);
@@ -124,8 +124,8 @@ TEST_F(Screens, TheFifthReturnToTheMapSelectionOffersASuggestionAndRestartsTheCo
     menu->BackToMenu();
     EXPECT_EQ(ads.interstitials.back(), "backtomenu");
     EXPECT_EQ(menu->State(), GAMESTATE::MAP);
-    EXPECT_TRUE(Shown("UI Root/SelectStage"));
-    EXPECT_FALSE(Shown("UI Root/RunOverlay"));
+    EXPECT_TRUE(Shown("UI Root/_PnlSelectStage"));
+    EXPECT_FALSE(Shown("UI Root/_PnlUiGamePlay"));
     EXPECT_FALSE(Shown("PlayRoot"));
     EXPECT_EQ(gp->countSuggestBackMenu, expected[i]);
     if (i == 4) {
@@ -144,11 +144,11 @@ TEST_F(Screens, TheSoundAndSlowSwitchesStoreTheNegatedFlagAndMoveTheirKnobs) {
     return key == "Sound" ? Func::_instance->Sound() : Func::_instance->Slow();
   };
   menu->ActiveSetting();
-  ASSERT_TRUE(Shown("UI Root/Setting"));
+  ASSERT_TRUE(Shown("UI Root/_PnlSetting"));
   Frames(30);
   for (Case c : {Case{"ToggleSound", "Sound"}, Case{"ToggleSlow", "Slow"}}) {
     SCOPED_TRACE(c.key);
-    const std::string base = std::string("UI Root/Setting/Window/") + c.toggle;
+    const std::string base = std::string("UI Root/_PnlSetting/Window/") + c.toggle;
     auto* knob = Find(base + "/Knob")->GetComponent<engine::ui::TweenPosition>();
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(Flag(c.key), 1.f);
@@ -174,11 +174,11 @@ TEST_F(Screens, TheSoundAndSlowSwitchesStoreTheNegatedFlagAndMoveTheirKnobs) {
     EXPECT_EQ(Flag(c.key), 1.f);
   }
   ads.holdInterstitials = true;
-  Tap("UI Root/Setting/Window/BtnClose");
+  Tap("UI Root/_PnlSetting/Window/BtnClose");
   EXPECT_EQ(ads.interstitials.back(), "settingclose");
-  EXPECT_TRUE(Shown("UI Root/Setting"));
+  EXPECT_TRUE(Shown("UI Root/_PnlSetting"));
   ads.CloseAll();
-  EXPECT_FALSE(Shown("UI Root/Setting"));
+  EXPECT_FALSE(Shown("UI Root/_PnlSetting"));
 }
 
 TEST_F(Screens, TheSettingsShowTheStoredFlagsAtStart) {
@@ -186,8 +186,8 @@ TEST_F(Screens, TheSettingsShowTheStoredFlagsAtStart) {
   engine::Prefs().SetFloat("Sound", -1);
   engine::Prefs().SetFloat("Slow", 1);
   OpenMenus();
-  const std::string sound = "UI Root/Setting/Window/ToggleSound";
-  const std::string slow = "UI Root/Setting/Window/ToggleSlow";
+  const std::string sound = "UI Root/_PnlSetting/Window/ToggleSound";
+  const std::string slow = "UI Root/_PnlSetting/Window/ToggleSlow";
   engine::GameObject* knob = Find(sound + "/Knob");
   ASSERT_NE(knob, nullptr);
   EXPECT_EQ(knob->transform().LocalPosition().x, knob->GetComponent<engine::ui::TweenPosition>()->to.x);
@@ -201,25 +201,25 @@ TEST_F(Screens, TheRatingPromptPaysOnceAndThenOnlyCloses) {
   ads.rewardRate = true;
   OpenMenus();
   menu->ActivePnlRate(true);
-  EXPECT_TRUE(Shown("UI Root/Rate/Window/_TxtRate"));
-  EXPECT_FALSE(Shown("UI Root/Rate/Window/_TxtLikeus"));
-  Tap("UI Root/Rate/Window/BtnRate");
+  EXPECT_TRUE(Shown("UI Root/_Pnlrate/Window/_TxtRate"));
+  EXPECT_FALSE(Shown("UI Root/_Pnlrate/Window/_TxtLikeus"));
+  Tap("UI Root/_Pnlrate/Window/BtnRate");
   EXPECT_EQ(ads.rateRequests, 1);
   EXPECT_TRUE(Func::_instance->IsRate());
   EXPECT_EQ(Func::_instance->Coin(), 555.f);
-  EXPECT_TRUE(Shown("UI Root/PnlCoin"));
-  EXPECT_FALSE(Shown("UI Root/Rate"));
+  EXPECT_TRUE(Shown("UI Root/_PnlCoin"));
+  EXPECT_FALSE(Shown("UI Root/_Pnlrate"));
 
   menu->ActivePnlRate(true);
   menu->RateEndGame();
   EXPECT_EQ(ads.rateRequests, 1) << "a second press does not open the rating again";
-  EXPECT_FALSE(Shown("UI Root/Rate"));
+  EXPECT_FALSE(Shown("UI Root/_Pnlrate"));
   EXPECT_EQ(Func::_instance->Coin(), 555.f);
 
   ads.rewardRate = false;
   menu->ActivePnlRate(true);
-  EXPECT_FALSE(Shown("UI Root/Rate/Window/_TxtRate"));
-  EXPECT_TRUE(Shown("UI Root/Rate/Window/_TxtLikeus"));
+  EXPECT_FALSE(Shown("UI Root/_Pnlrate/Window/_TxtRate"));
+  EXPECT_TRUE(Shown("UI Root/_Pnlrate/Window/_TxtLikeus"));
 }
 
 TEST_F(Screens, AdWrappersRestoreTheScreenBeforeTheCallerAndRewardsCallNothingUnlessGranted) {
@@ -230,7 +230,7 @@ TEST_F(Screens, AdWrappersRestoreTheScreenBeforeTheCallerAndRewardsCallNothingUn
   int rewarded = 0;
   menu->RewardAds("x2coin_reward", [&] {
     rewarded++;
-    EXPECT_FALSE(Shown("UI Root/Pause")) << "the wrapper hides the pause screen first";
+    EXPECT_FALSE(Shown("UI Root/_PnlPause")) << "the wrapper hides the pause screen first";
     EXPECT_EQ(World().time().TimeScale(), 1.f);
   });
   EXPECT_TRUE(menu->IsAdShow);
@@ -253,7 +253,7 @@ TEST_F(Screens, AdWrappersRestoreTheScreenBeforeTheCallerAndRewardsCallNothingUn
 
 TEST_F(Screens, TweenGroupsStartFromTheirBeginningAndUnknownShopsDoNothing) {
   OpenMenus();
-  engine::GameObject* window = Find("UI Root/MainMenu/Title");
+  engine::GameObject* window = Find("UI Root/_PnlMainMenu/Title");
   ASSERT_NE(window, nullptr);
   auto* pop = window->GetComponent<engine::ui::TweenScale>();
   ASSERT_NE(pop, nullptr);
