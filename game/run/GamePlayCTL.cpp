@@ -499,6 +499,7 @@ void GamePlayCTL::ResetGame(bool reset) {
   RunWasBest_ = false;
   // A run left before its end panel must not pass its best-score bonus on.
   isBestScore = false;
+  ++runSerial_;
   SetTimeScale(1);
   VehicleMisison_ = 0;
   ParticlesManager* particles = ParticleMng_ ? ParticleMng_->GetComponent<ParticlesManager>() : nullptr;

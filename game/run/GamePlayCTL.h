@@ -213,5 +213,6 @@ class GamePlayCTL : public engine::Component {
   void ShowScoreText();
 
   std::vector<engine::TaskHandle> slowTimeTasks_;
+  int runSerial_ = 0;          // counts resets: which run an end panel's count belongs to
   bool leftPlayArea_ = false;  // every slow-time task started, pruned as they end
 };

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr double kLineGap = 0.1;    // real seconds between the end panel's lines
+constexpr double kLineGap = 0.1;     // real seconds between the end panel's lines
 constexpr double kCountTick = 0.05;  // real seconds between two steps of a line's count
 
 void SetShown(engine::GameObject* o, bool shown) {
@@ -124,10 +124,12 @@ void GamePlayCTL::SetScoreEndGame() {
   }
   if (vehicle) {
     if (achievements) achievements->AddProcess(GoalType::VehicleParts, vehicle->TotalBreak_);
-    if (missions) missions->CheckAndSetProcessMission(GoalType::VehicleParts, static_cast<float>(vehicle->TotalBreak_));
+    if (missions)
+      missions->CheckAndSetProcessMission(GoalType::VehicleParts, static_cast<float>(vehicle->TotalBreak_));
   } else {
     if (achievements) achievements->AddProcess(GoalType::ScoreWithoutVehicle, Score);
-    if (missions) missions->CheckAndSetProcessMission(GoalType::ScoreWithoutVehicle, static_cast<float>(Score));
+    if (missions)
+      missions->CheckAndSetProcessMission(GoalType::ScoreWithoutVehicle, static_cast<float>(Score));
   }
 
   // The current mission's saved count grows by the run's value of its kind.
@@ -149,14 +151,16 @@ void GamePlayCTL::SetScoreEndGame() {
         break;
       case GoalType::Bones:
         // A mission for one named bone counts where the bone breaks instead.
-        add = Func::_instance->PartBreakBoneMission().empty() && stick ? static_cast<float>(stick->TotalBoneBreak_)
-                                                                        : 0.f;
+        add = Func::_instance->PartBreakBoneMission().empty() && stick
+                  ? static_cast<float>(stick->TotalBoneBreak_)
+                  : 0.f;
         break;
       case GoalType::Velocity:
         add = static_cast<float>(VehicleMisison_);
         break;
     }
-    if (add != 0) Func::_instance->SetMissionSaveCurrentCount(Func::_instance->MissionSaveCurrentCount() + add);
+    if (add != 0)
+      Func::_instance->SetMissionSaveCurrentCount(Func::_instance->MissionSaveCurrentCount() + add);
   }
   if (missions) missions->SetEndMission();
   if (achievements) achievements->ShowAchievementEnd();
@@ -176,11 +180,19 @@ engine::Task GamePlayCTL::CountLine(engine::Ref<engine::ui::UILabel> label, int 
 }
 
 engine::Task GamePlayCTL::CountTextTask() {
-  StickMan* stick = StickManCurrent_.Get();
-  SetLabel(TxtTotalScore_, std::to_string(Score));
+  // The run being counted: a reset (leaving for another map from the pause
+  // screen) must neither change what this run pays nor be changed by it.
+  const int serial = runSerial_;
+  const int score = Score;
+  const bool best = isBestScore;
+  engine::Ref<StickMan> stick(StickManCurrent_.Get());
+  engine::Ref<Vehicle> vehicle(CurrentVehicle_.Get());
+  auto current = [this, serial] { return serial == runSerial_; };
+
+  SetLabel(TxtTotalScore_, std::to_string(score));
   Layout(GridEndGameTxt_);
-  for (const auto* list : {&TweenTxtDmgScore_, &TweenTxtAirTimeScore_, &TweenFlipScore_, &TweenTxtBoneBreakingScore_,
-                           &TweenVehicleBreakingScore_, &TweenTxtCoinEard_})
+  for (const auto* list : {&TweenTxtDmgScore_, &TweenTxtAirTimeScore_, &TweenFlipScore_,
+                           &TweenTxtBoneBreakingScore_, &TweenVehicleBreakingScore_, &TweenTxtCoinEard_})
     PutAtStart(*list);
   Restart(TweenTxtDmgScore_);
   co_await engine::RealSeconds(kLineGap);
@@ -197,8 +209,9 @@ engine::Task GamePlayCTL::CountTextTask() {
     stick->AirTime_ = 0;
   }
   const int airSeconds = stick ? static_cast<int>(stick->AirTime_) : 0;
-  co_await CountLine(TxtAirTimeScore_, air, airStep,
-                     " (~" + std::to_string(airSeconds) + " " + GameLanguage::getText(textkeys::kSeconds) + ")");
+  co_await CountLine(
+      TxtAirTimeScore_, air, airStep,
+      " (~" + std::to_string(airSeconds) + " " + GameLanguage::getText(textkeys::kSeconds) + ")");
   Restart(TweenFlipScore_);
   co_await engine::RealSeconds(kLineGap);
 
@@ -212,39 +225,41 @@ engine::Task GamePlayCTL::CountTextTask() {
   co_await CountLine(TxtBoneBreakingScore_, bones, bones / 5,
                      " (" + std::to_string(stick ? stick->TotalBoneBreak_ : 0) + " " +
                          GameLanguage::getText(textkeys::kTimes) + ")");
-  Vehicle* vehicle = CurrentVehicle_.Get();
   if (auto* label = TxtVehicleBreakingScore_.Get())
-    if (engine::GameObject* row = label->gameObject().Parent()) row->SetActive(vehicle != nullptr);
+    if (engine::GameObject* row = label->gameObject().Parent()) row->SetActive(vehicle.Get() != nullptr);
   Restart(TweenVehicleBreakingScore_);
   co_await engine::RealSeconds(kLineGap);
 
   if (vehicle) {
     const int parts = AllScores[ScoreEnum::VehicleBreak];
     co_await CountLine(TxtVehicleBreakingScore_, parts, parts / 5,
-                       " (" + std::to_string(vehicle->TotalBreak_) + " " + GameLanguage::getText(textkeys::kParts) +
-                           ")");
+                       " (" + std::to_string(vehicle ? vehicle->TotalBreak_ : 0) + " " +
+                           GameLanguage::getText(textkeys::kParts) + ")");
   }
   Layout(GridEndGameTxt_);
   Restart(TweenTxtCoinEard_);
   co_await engine::RealSeconds(kLineGap);
 
   // The coins of the run.
-  RunWasBest_ = isBestScore;
-  const int coins = RunCoins(Score, isBestScore);
-  isBestScore = false;
+  const int coins = RunCoins(score, best);
+  if (current()) {
+    RunWasBest_ = best;
+    isBestScore = false;
+  }
   co_await CountLine(TxtCoinEarns_, coins, coins / 5, "");
   SetLabel(TxtCoinEarns_, std::to_string(coins));
-  CoinsEarned_ = coins;
-  MainMenuCTL* menu = MainMenuCTL::_instance;
+  if (current()) CoinsEarned_ = coins;
   if (coins != 0) {
     if (auto* pop = TweenScale_.Get()) pop->PlayFromStart(true);
-    if (menu) {
+    if (MainMenuCTL* menu = MainMenuCTL::_instance) {
       const engine::Vec3 from = TranSinhTien_ ? TranSinhTien_->transform().Position() : engine::Vec3{};
       menu->StartAnimCoin({from.x, from.y}, false, {});
       menu->SetCoin(-coins, 1);
     }
   }
+  MenuServices::Get().LogEarnCurrency("coin", coins, "levelcomplete");
   co_await engine::RealSeconds(1);
+  if (!current()) co_return;  // the panel belongs to another run now
 
   // The bonus video and the exits.
   SetShown(BtnX2CoinEndGame_.Get(), coins != 0);
@@ -257,7 +272,6 @@ engine::Task GamePlayCTL::CountTextTask() {
   SetShown(BtnReplay.Get(), !_isTestMap);
   SetShown(BtnBackToMenu_.Get(), _isTestMap);
   Layout(GridButtonBottom_);  // after every button of the row is shown or hidden
-  MenuServices::Get().LogEarnCurrency("coin", coins, "levelcomplete");
 }
 
 // ---------------------------------------------------------------- rewards

@@ -97,6 +97,28 @@ TEST_F(EndPanel, TheEndPanelPaysTheCoinsOfTheRunAndOffersAtLeastDoubleForAVideo)
   }
 }
 
+TEST_F(EndPanel, ARunLeftDuringItsCountStillPaysItsOwnCoinsAndLeavesTheNextRunAlone) {
+  OpenRun();
+  gp->Score = 10000;
+  gp->AllScores[ScoreEnum::Regular] = 10000;
+  gp->isBestScore = true;
+  gp->IsStartGame_ = true;
+  gp->EndNow();
+  Frames(20);  // counting the damage line
+  ASSERT_TRUE(gp->CountingText());
+  gp->RestartGame();  // as leaving for the map selection and playing again does
+  Frame();
+  Func::_instance->SetBestScore(1, 0);
+  gp->AddScore(50, ScoreEnum::Regular);  // the new run sets a best of its own
+  ASSERT_TRUE(gp->isBestScore);
+  for (int i = 0; i < 6 * 60 && gp->CountingText(); ++i) Frame();
+  EXPECT_EQ(Func::_instance->Coin(), 385.f) << "the left run's 10000 points and best bonus were paid";
+  EXPECT_TRUE(gp->isBestScore) << "the new run keeps its best bonus";
+  EXPECT_EQ(gp->CoinsEarned_, 0);
+  EXPECT_FALSE(gp->PnlEndGame_->ActiveSelf());
+  EXPECT_FALSE(gp->BtnReplay->ActiveSelf()) << "the new run's end panel was not touched";
+}
+
 TEST_F(EndPanel, TheBonusMultiplierIsTwoToFiveAndMostlyTwo) {
   OpenRun();
   std::map<int, int> seen;
@@ -121,7 +143,7 @@ TEST_F(EndPanel, EachLineCountsUpInItsFormatAndSmallTotalsShowAtOnce) {
   ASSERT_GT(flipScore, 0);
   const int flips = static_cast<int>(std::lround(flipScore * 3));  // one flip, then a second (1 + 2)
   gp->Score = 1000 + 40 + flips + 3;
-  gp->AllScores = {{ScoreEnum::Regular, 1000}, {ScoreEnum::Air, 40},   {ScoreEnum::Flip, flips},
+  gp->AllScores = {{ScoreEnum::Regular, 1000}, {ScoreEnum::Air, 40},        {ScoreEnum::Flip, flips},
                    {ScoreEnum::BoneBreak, 3},  {ScoreEnum::Dismembered, 0}, {ScoreEnum::VehicleBreak, 0}};
   gp->IsStartGame_ = true;
   gp->EndNow();
