@@ -19,6 +19,11 @@ namespace {
 constexpr const char* kDemoScene = "Scenes/Demo";
 
 int RunGame(const CommandArgs& args) {
+  std::string flagError;
+  if (!ApplyTimeServerFlag(args, flagError)) {
+    std::fprintf(stderr, "tumblewreck: %s\n", flagError.c_str());
+    return 2;
+  }
   std::string panel;
   if (auto it = args.values.find("panel"); it != args.values.end()) {
     panel = it->second;
@@ -62,12 +67,15 @@ int RunGame(const CommandArgs& args) {
 
 TW_REGISTER_COMMAND(
     kGameCommand,
-    CommandInfo{"",
-                "start the game (in a window unless --headless)",
-                {"--demo          show the demo scene (sprites, shapes, particles, parallax)",
-                 "--remote-config FILE-OR-URL  fetch the remote settings from this file or address",
-                 "--panel NAME    open a panel as a player would: MainMenu, MapSelection, Settings,",
-                 "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel"},
-                {"remote-config", "panel"},
-                {"demo"},
-                RunGame})
+    CommandInfo{
+        "",
+        "start the game (in a window unless --headless)",
+        {"--demo          show the demo scene (sprites, shapes, particles, parallax)",
+         "--remote-config FILE-OR-URL  fetch the remote settings from this file or address",
+         "--time-server URL  ask this server (http or https; a comma-separated list in order) for the "
+         "game clock's time",
+         "--panel NAME    open a panel as a player would: MainMenu, MapSelection, Settings,",
+         "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel"},
+        {"remote-config", "time-server", "panel"},
+        {"demo"},
+        RunGame})

@@ -18,6 +18,7 @@
 #include "game/menus/MenuServices.h"
 #include "game/progress/Func.h"
 #include "game/run/GamePlayCTL.h"
+#include "game/timeservice/MyTime.h"
 
 MainMenuCTL* MainMenuCTL::_instance = nullptr;
 
@@ -103,6 +104,13 @@ void MainMenuCTL::Start() {
   SetCoin(0, 0);
   StartShowInSetting();
   MenuServices::Get().ShowNative();
+  StartTask(ReportDayPlayed(), "day-played");
+}
+
+engine::Task MainMenuCTL::ReportDayPlayed() {
+  // Once the time service has settled this launch's day.
+  co_await engine::Until([] { return MyTime::instance && MyTime::instance->isDoneStart; });
+  CheckingDayPlaying();
 }
 
 void MainMenuCTL::SetTime(float scale) { world().time().SetTimeScale(scale); }

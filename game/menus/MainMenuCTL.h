@@ -109,6 +109,8 @@ class MainMenuCTL : public engine::Component {
   void OpenYoutube();
   void RateEndGame();
   void ActivePnlRate(bool active);
+  // Reports the day played once, on the first launch of a new day (started
+  // when the time service has settled the day).
   void CheckingDayPlaying();
   // The settings widgets from the stored "Sound" and "Slow".
   void StartShowInSetting();
@@ -168,6 +170,7 @@ class MainMenuCTL : public engine::Component {
   engine::Task CountCoinLabels(int coin, int shown, float delay);
   engine::Task ShowPnlCoinTask(int Coin);
   engine::Task SpawnEffectCoin(engine::Vec2 PosiStart, bool havezone, engine::Vec2 Zone);
+  engine::Task ReportDayPlayed();
   engine::Task SmoothProcessTask(engine::Ref<engine::ui::UIPanel> panel, float process, int max);
   void SetCoinLabels(int value);
   void OpenPause(bool click);

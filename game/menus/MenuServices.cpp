@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
 #include "game/ads/BridgeController.h"
+#include "game/timeservice/MyTime.h"
 
 namespace {
 
@@ -80,4 +81,7 @@ bool MenuServices::IsRewardRateGame() {
   return bridge ? bridge->IsRewardRateGame() : engine::Prefs().GetInt("IsRewardRateGame", 0) == 1;
 }
 
-bool MenuServices::IsFirstLoginNewDay() { return false; }
+bool MenuServices::IsFirstLoginNewDay() {
+  const MyTime* time = MyTime::instance;
+  return time && time->isDoneStart && time->isFirstLoginNewDay;
+}

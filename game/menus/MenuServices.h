@@ -35,7 +35,7 @@ class MenuServices {
   virtual void SetUserProperty(const std::string& name, const std::string& value);
   // The remote switch that makes the rate prompt pay 555 coins.
   virtual bool IsRewardRateGame();
-  // The time service says this launch is the first of a new calendar day.
+  // The time service has settled the day and this launch is the first of a new one.
   virtual bool IsFirstLoginNewDay();
 
   // The answers in use (the bridge's unless a test installed others).

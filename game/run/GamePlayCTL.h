@@ -151,6 +151,9 @@ class GamePlayCTL : public engine::Component {
   int GetIdVehicle() const { return _idStringPose; }
   void ShowPnlVehicle();
   void ShowStickShop();
+  // A prop holder was tapped. STAND-IN until prop placement exists: it only
+  // logs the tap (GamePlayCTL_Prop.cpp).
+  void GetPosiSetProp(PropHolder* holder);
 
   // ---- Score and the end panel (GamePlayCTL_Score.cpp) ---------------------
   // Adds `amount` to Score and AllScores[type] and shows the total; a total
