@@ -5,8 +5,8 @@
 // and takes no taps (buying maps comes with the map list).
 //
 // Content fields: "_Grid" (the UIGrid the buttons go under), "_ButtonTemplate"
-// (one button: a UIButton with a MenuButton-free look, a child "Label" and a
-// child "Lock").
+// (an inactive button to copy: a sprite with a UIButton, a child "Label" for
+// "Map N" and a child "Lock" shown on locked maps).
 #include <vector>
 
 #include "engine/core/Component.h"
