@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/ui/TweenTypes.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UIMessage.h"
+#include "engine/ui/UISprite.h"
 #include "game/menus/LevelCTL.h"
 #include "game/menus/MainMenuCTL.h"
 #include "game/progress/Func.h"

@@ -11,6 +11,7 @@
 #include "engine/core/Templates.h"
 #include "engine/core/World.h"
 #include "engine/ui/TweenTypes.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIMessage.h"
@@ -200,7 +201,7 @@ void LevelCTL::CreateMap() {
 
 void LevelCTL::AnimShowBtnLevelMap() {
   engine::Ref<engine::ui::UIScrollView> scroll = scrollViewMap;
-  StartTask(HalvekDelay::wait(0.2f,
+  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f,
                               [scroll] {
                                 if (scroll) scroll->ResetPosition();
                               }),
@@ -228,7 +229,7 @@ void LevelCTL::CenterOn(BtnLevel& button) {
   center->CenterOn(&button.gameObject().transform());
   engine::Ref<engine::ui::UICenterOnChild> ref(center);
   StopTask(centerTask_);
-  centerTask_ = StartTask(HalvekDelay::wait(0.1f,
+  centerTask_ = StartTask(Corvane::Delay::HalvekDelay::wait(0.1f,
                                             [ref] {
                                               if (ref) ref->SetEnabled(false);
                                             }),

@@ -196,7 +196,7 @@ void LevelCTL::ResetPosiScroll() {
 
 void LevelCTL::CheckShowNextBuyVehicle() {
   engine::Ref<LevelCTL> self(this);
-  StartTask(HalvekDelay::wait(0.2f, [self] {
+  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f, [self] {
     if (self) self->ResetPosiScroll();
   }),
             "shop-scroll-reset");
@@ -210,7 +210,7 @@ void LevelCTL::CheckShowNextBuyVehicle() {
 
 void LevelCTL::CheckShowNextBuyProp() {
   engine::Ref<LevelCTL> self(this);
-  StartTask(HalvekDelay::wait(0.2f, [self] {
+  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f, [self] {
     if (self) self->ResetPosiScroll();
   }),
             "shop-scroll-reset");
@@ -224,7 +224,7 @@ void LevelCTL::CheckShowNextBuyProp() {
 
 void LevelCTL::CheckShowNextBuyStick() {
   engine::Ref<LevelCTL> self(this);
-  StartTask(HalvekDelay::wait(0.2f, [self] {
+  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f, [self] {
     if (self) self->ResetPosiScroll();
   }),
             "shop-scroll-reset");

@@ -35,6 +35,10 @@ void ShopButton::Fill(int id, const std::string& sprite, const std::string& name
       img->size.x *= h / img->size.y;
       img->size.y = h;
     }
+    float fit = 1;
+    if (PictureMax_.x > 0 && img->size.x > PictureMax_.x) fit = PictureMax_.x / img->size.x;
+    if (PictureMax_.y > 0 && img->size.y * fit > PictureMax_.y) fit = PictureMax_.y / img->size.y;
+    img->size = img->size * fit;
   }
   if (auto* label = TxtName_.Get()) label->SetText(LevelCTL::ItemName(name));
   if (auto* label = TxtCost_.Get()) label->SetText(std::to_string(costCoin));

@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace engine::ui {
@@ -34,6 +35,9 @@ class ShopButton : public engine::Component {
   engine::Ref<engine::GameObject> Lock_;        // "_Lock"
   engine::Ref<engine::ui::UILabel> TxtCost_;    // "_TxtCost": the price on the button
   engine::Ref<engine::ui::TweenAlpha> Twa_;     // "_Twa": the fade-in (on the button when unset)
+  // "_PictureMax": the picture is shrunk (keeping its aspect) to fit this box
+  // of canvas units when it is larger; zero on an axis: no limit there.
+  engine::Vec2 PictureMax_{};
 
   // The item is in its stored unlock list.
   virtual bool IsUnlocked() const = 0;
@@ -70,7 +74,8 @@ class ShopButton : public engine::Component {
         .Field("_CostWatchVideo", &ShopButton::CostWatchVideo_)
         .Field("_Lock", &ShopButton::Lock_)
         .Field("_TxtCost", &ShopButton::TxtCost_)
-        .Field("_Twa", &ShopButton::Twa_);
+        .Field("_Twa", &ShopButton::Twa_)
+        .Field("_PictureMax", &ShopButton::PictureMax_);
   }
   // Shared part of filling: picture, ID, name, price label; the lock and
   // tint by the unlock list. `storePricesWhenUnlocked`: the character shop
