@@ -11,6 +11,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIMessage.h"
 #include "engine/ui/UISprite.h"
+#include "game/localization/GameLanguage.h"
 #include "game/menus/LevelCTL.h"
 #include "game/menus/MainMenuCTL.h"
 #include "game/menus/MenuServices.h"
@@ -25,6 +26,7 @@ void BtnLevel::Describe(engine::FieldTable<BtnLevel>& t) {
       .Field("_TxtNameLevel", &BtnLevel::TxtNameLevel_)
       .Field("_TxtNameLevel2", &BtnLevel::TxtNameLevel2_)
       .Field("_TxtCost", &BtnLevel::TxtCost_)
+      .Field("_TxtBest", &BtnLevel::TxtBest_)
       .Field("_ImgMap", &BtnLevel::ImgMap_)
       .Field("Lock", &BtnLevel::Lock)
       .Field("objLock", &BtnLevel::objLock)
@@ -59,6 +61,7 @@ void BtnLevel::SetLevel(int id, const std::string& nameLevel, int cost, const st
   if (auto* label = TxtNameLevel2_.Get()) label->SetText(shown);
   if (auto* label = TxtCost_.Get()) label->SetText(std::to_string(cost));
   Cost_ = cost;
+  ShowBest();
   if (auto* img = ImgMap_.Get(); img && !sprite.empty()) {
     img->SetSprite(sprite);
     img->MakePixelPerfect();
@@ -94,6 +97,12 @@ Map* BtnLevel::ThisMap() {
   return ThisMap_;
 }
 
+void BtnLevel::ShowBest() {
+  engine::ui::UILabel* label = TxtBest_.Get();
+  if (!label || !Func::_instance) return;
+  label->SetText(GameLanguage::getText("Best") + " " + std::to_string(Func::_instance->GetBestScore(ID)));
+}
+
 bool BtnLevel::Expanded() const {
   const engine::ui::TweenScale* play = BtnStartMap_.Get();
   return play && std::fabs(play->gameObject().transform().LocalScale().x) > 1e-4f;
@@ -104,10 +113,12 @@ void BtnLevel::ClickShowMap() {
   if (!Expanded()) {
     if (play) play->PlayFromStart(true);
     if (auto* label = TxtNameLevel2_.Get()) label->gameObject().SetActive(false);
+    if (auto* label = TxtBest_.Get()) label->gameObject().SetActive(false);
     if (LevelCTL::_instance) LevelCTL::_instance->ClickShowLevel(this);
   } else {
     if (play) play->PlayFromStart(false);
     if (auto* label = TxtNameLevel2_.Get()) label->gameObject().SetActive(true);
+    if (auto* label = TxtBest_.Get()) label->gameObject().SetActive(true);
     if (LevelCTL::_instance && LevelCTL::_instance->BtnCurrentLevel_.Get() == this)
       LevelCTL::_instance->BtnCurrentLevel_ = nullptr;
   }
@@ -170,6 +181,7 @@ void BtnLevel::PlayTest() {
 }
 
 void BtnLevel::AnimShowMap(float delay) {
+  ShowBest();  // runs since the list was built may have raised it
   if (engine::ui::TweenScale* tween = tweenScale_.Get()) {
     gameObject().transform().SetLocalScale({0, 0, 0});
     tween->from = {0, 0, 0};

@@ -11,7 +11,8 @@
 // "_TxtNameLevel2" (optional), "_TxtCost", "_ImgMap", "Lock", "objLock",
 // "_SpriteDot" (optional), "_BtnStartMap" (the play control's scale tween),
 // "_tweenScale" (optional, the fly-in), "_Twa_BtnStartMap" (optional alpha
-// fly-in), "_GridBtnBuy" (the buy controls' grid), "_ColorLocked" and
+// fly-in), "_GridBtnBuy" (the buy controls' grid), "_TxtBest" (optional:
+// the map's best score, where the play control grows), "_ColorLocked" and
 // "_ColorUnlocked" (the picture's tint; black at 80/255 and at 150/255 unless
 // the scene sets others). Main thread only.
 #include <string>
@@ -38,7 +39,7 @@ class BtnLevel : public engine::Component {
   Map* ThisMap_ = nullptr;  // the map's template once loaded (lives as long as the world)
   std::string NameLevel_;   // "LevelName": the name shown and the template's name
 
-  engine::Ref<engine::ui::UILabel> TxtNameLevel_, TxtNameLevel2_, TxtCost_;
+  engine::Ref<engine::ui::UILabel> TxtNameLevel_, TxtNameLevel2_, TxtCost_, TxtBest_;
   engine::Ref<engine::ui::UISprite> ImgMap_;
   engine::Ref<engine::GameObject> Lock, objLock;
   engine::Ref<engine::ui::UISprite> SpriteDot_;
@@ -77,6 +78,8 @@ class BtnLevel : public engine::Component {
 
   // The play control is grown (the button is selected).
   bool Expanded() const;
+  // Shows the stored best score of the map on "_TxtBest".
+  void ShowBest();
 
  private:
   void PlayMap();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ui/UILabel.h"
 #include "engine/ui/TweenTypes.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIMessage.h"
@@ -56,9 +55,9 @@ void BtnStickMan::AppendToUnlockList() const {
 }
 
 int BtnStickMan::StoredVideos() const {
-  return Func::_instance
-             ? LevelCTL::SafeVideoCount(Func::_instance->GetWatchVideoStickShop(ID), "WatchVideoStickShop", ID)
-             : 0;
+  return Func::_instance ? LevelCTL::SafeVideoCount(Func::_instance->GetWatchVideoStickShop(ID),
+                                                    "WatchVideoStickShop", ID)
+                         : 0;
 }
 
 void BtnStickMan::StoreVideos(int count) const {

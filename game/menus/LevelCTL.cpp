@@ -164,10 +164,12 @@ void LevelCTL::CreateMap() {
   BtnLevel* prefab = PrefabBtnLevel_.Get();
   engine::GameObject* parent = GirdParent_.Get();
   if (!func || !prefab || !parent) {
-    if (!func || !prefab) engine::Log::Warning("LevelCTL: no map button template or progress store; no map list");
+    if (!func || !prefab)
+      engine::Log::Warning("LevelCTL: no map button template or progress store; no map list");
     return;
   }
   const int count = func->AllMapCount_();
+  WarnUnknownIds(func->MapUnLock(), 1, count, "MapUnLock");
   // One mark per map: marks the scene did not place are added to its grid.
   engine::GameObject* marks = ParentPosi_.Get();
   if (marks) {
@@ -202,9 +204,9 @@ void LevelCTL::CreateMap() {
 void LevelCTL::AnimShowBtnLevelMap() {
   engine::Ref<engine::ui::UIScrollView> scroll = scrollViewMap;
   StartTask(Corvane::Delay::HalvekDelay::wait(0.2f,
-                              [scroll] {
-                                if (scroll) scroll->ResetPosition();
-                              }),
+                                              [scroll] {
+                                                if (scroll) scroll->ResetPosition();
+                                              }),
             "map-scroll-reset");
   for (std::size_t i = 0; i < AllLevels_.size(); ++i)
     if (BtnLevel* b = AllLevels_[i].Get()) b->AnimShowMap(static_cast<float>(i) * 0.05f);
@@ -230,9 +232,9 @@ void LevelCTL::CenterOn(BtnLevel& button) {
   engine::Ref<engine::ui::UICenterOnChild> ref(center);
   StopTask(centerTask_);
   centerTask_ = StartTask(Corvane::Delay::HalvekDelay::wait(0.1f,
-                                            [ref] {
-                                              if (ref) ref->SetEnabled(false);
-                                            }),
+                                                            [ref] {
+                                                              if (ref) ref->SetEnabled(false);
+                                                            }),
                           "map-center");
 }
 

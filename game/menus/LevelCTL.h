@@ -197,6 +197,8 @@ class LevelCTL : public engine::Component {
   static std::string ItemName(const std::string& name);
   // A stored remaining-video count, never below 0 (a negative one is logged).
   static int SafeVideoCount(int stored, const char* key, int id);
+  // Logs each stored ID (once) that lies outside first..last: it unlocks nothing.
+  static void WarnUnknownIds(const std::vector<int>& stored, int first, int last, const char* key);
   // The first picture of `list` named `name`; "" when none.
   static std::string FindSprite(const std::vector<std::string>& list, std::string_view name);
 

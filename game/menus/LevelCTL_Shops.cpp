@@ -50,15 +50,6 @@ Item ReadItem(const engine::Json& record, const char* nameField) {
   return item;
 }
 
-// A stored unlock list may hold IDs that no catalog entry has (an older
-// version, a damaged store): they unlock nothing; each is logged once.
-void WarnUnknownIds(const std::vector<int>& stored, int first, int last, const char* key) {
-  std::set<int> reported;
-  for (int id : stored)
-    if ((id < first || id > last) && reported.insert(id).second)
-      engine::Log::Warning(engine::Cat(key, " holds ", id, ", which no catalog entry has; it is ignored"));
-}
-
 void ShowControl(engine::GameObject* o, bool shown) {
   if (o) o->SetActive(shown);
 }
@@ -104,6 +95,15 @@ std::string VideosText(int count) {
 }  // namespace
 
 // ---------------------------------------------------------------- building
+
+// A stored unlock list may hold IDs that no catalog entry has (an older
+// version, a damaged store): they unlock nothing; each is logged once.
+void LevelCTL::WarnUnknownIds(const std::vector<int>& stored, int first, int last, const char* key) {
+  std::set<int> reported;
+  for (int id : stored)
+    if ((id < first || id > last) && reported.insert(id).second)
+      engine::Log::Warning(engine::Cat(key, " holds ", id, ", which no catalog entry has; it is ignored"));
+}
 
 void LevelCTL::CreateVehicle() {
   AllBtnVehicle_.clear();
@@ -172,7 +172,8 @@ void LevelCTL::InstantiateStickShop() {
   for (int id = 1; id <= count; ++id) {
     const engine::Json* record = func->NodeStickShop(id);
     if (!record) {
-      engine::Log::Warning(engine::Cat("Character ", id, " is not in the character catalog; it gets no button"));
+      engine::Log::Warning(
+          engine::Cat("Character ", id, " is not in the character catalog; it gets no button"));
       continue;
     }
     BtnStickMan* button = world().Instantiate(*prefab, parent);
@@ -196,9 +197,10 @@ void LevelCTL::ResetPosiScroll() {
 
 void LevelCTL::CheckShowNextBuyVehicle() {
   engine::Ref<LevelCTL> self(this);
-  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f, [self] {
-    if (self) self->ResetPosiScroll();
-  }),
+  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f,
+                                              [self] {
+                                                if (self) self->ResetPosiScroll();
+                                              }),
             "shop-scroll-reset");
   RestartFades(AllBtnVehicleTwa_);
   for (const auto& ref : AllBtnVehicle_)
@@ -210,9 +212,10 @@ void LevelCTL::CheckShowNextBuyVehicle() {
 
 void LevelCTL::CheckShowNextBuyProp() {
   engine::Ref<LevelCTL> self(this);
-  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f, [self] {
-    if (self) self->ResetPosiScroll();
-  }),
+  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f,
+                                              [self] {
+                                                if (self) self->ResetPosiScroll();
+                                              }),
             "shop-scroll-reset");
   RestartFades(AllBtnPropTwa_);
   for (const auto& ref : AllBtnProps_)
@@ -224,9 +227,10 @@ void LevelCTL::CheckShowNextBuyProp() {
 
 void LevelCTL::CheckShowNextBuyStick() {
   engine::Ref<LevelCTL> self(this);
-  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f, [self] {
-    if (self) self->ResetPosiScroll();
-  }),
+  StartTask(Corvane::Delay::HalvekDelay::wait(0.2f,
+                                              [self] {
+                                                if (self) self->ResetPosiScroll();
+                                              }),
             "shop-scroll-reset");
   RestartFades(AllBtnStickTwa_);
   for (const auto& ref : AllBtnStick_)
@@ -306,7 +310,8 @@ void LevelCTL::UnLockVehicleWithID(int ID) {
   Func* func = Func::_instance;
   if (!func) return;
   if (!func->NodeVehicleShop(ID)) {
-    engine::Log::Warning(engine::Cat("LevelCTL: vehicle ", ID, " is not in the vehicle catalog; nothing unlocked"));
+    engine::Log::Warning(
+        engine::Cat("LevelCTL: vehicle ", ID, " is not in the vehicle catalog; nothing unlocked"));
     return;
   }
   std::vector<int> list = func->VehicleUnLock();
@@ -395,7 +400,8 @@ void LevelCTL::NextVehicle() {
   const int current = GamePlayCTL::_instance ? GamePlayCTL::_instance->GetIdVehicle() : 0;
   std::size_t next = 0;
   for (std::size_t i = 0; i < AllBtnVehicle_.size(); ++i)
-    if (BtnVehicle* b = AllBtnVehicle_[i].Get(); b && b->ID == current) next = (i + 1) % AllBtnVehicle_.size();
+    if (BtnVehicle* b = AllBtnVehicle_[i].Get(); b && b->ID == current)
+      next = (i + 1) % AllBtnVehicle_.size();
   if (BtnVehicle* b = AllBtnVehicle_[next].Get()) b->SetPoseString();
 }
 

@@ -68,8 +68,8 @@ engine::Task PanelPreview::Walk() {
     co_return;
   }
   engine::World& w = world();
-  const bool toShop = panel == "VehicleShop" || panel == "CharacterShop" || panel == "PropShop" ||
-                      panel == "VehicleShopRun";
+  const bool toShop =
+      panel == "VehicleShop" || panel == "CharacterShop" || panel == "PropShop" || panel == "VehicleShopRun";
   const bool toRun = panel == "Pause" || panel == "EndPanel" || panel == "VehicleSuggestion" || toShop;
 
   if (panel == "MapSelection" || panel == "MapSuggestion" || toRun) {

@@ -32,8 +32,9 @@
 class PanelPreview : public engine::Component {
  public:
   static constexpr std::array<const char*, 13> kPanels{
-      "MainMenu",    "MapSelection",  "Settings", "Pause",         "EndPanel",          "RatePrompt",    "CoinPanel",
-      "VehicleShop", "CharacterShop", "PropShop", "MapSuggestion", "VehicleSuggestion", "VehicleShopRun"};
+      "MainMenu",      "MapSelection",      "Settings",      "Pause",         "EndPanel",
+      "RatePrompt",    "CoinPanel",         "VehicleShop",   "CharacterShop", "PropShop",
+      "MapSuggestion", "VehicleSuggestion", "VehicleShopRun"};
   static bool Known(std::string_view name);
 
   std::string panel;

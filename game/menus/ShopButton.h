@@ -26,15 +26,15 @@ class TweenAlpha;
 class ShopButton : public engine::Component {
  public:
   int ID = 0;
-  int CostCoin_ = 0;        // "_CostCoin": coin price (0 once unlocked)
-  int CostWatchVideo_ = 0;  // "_CostWatchVideo": rewarded videos still needed
-  std::string Name;         // the catalog name (picture and template key)
-  std::string Sprite_;      // the picture's content path; empty: none
-  engine::Ref<engine::ui::UILabel> TxtName_;    // the name label
-  engine::Ref<engine::ui::UISprite> Img_;       // the picture
-  engine::Ref<engine::GameObject> Lock_;        // "_Lock"
-  engine::Ref<engine::ui::UILabel> TxtCost_;    // "_TxtCost": the price on the button
-  engine::Ref<engine::ui::TweenAlpha> Twa_;     // "_Twa": the fade-in (on the button when unset)
+  int CostCoin_ = 0;                          // "_CostCoin": coin price (0 once unlocked)
+  int CostWatchVideo_ = 0;                    // "_CostWatchVideo": rewarded videos still needed
+  std::string Name;                           // the catalog name (picture and template key)
+  std::string Sprite_;                        // the picture's content path; empty: none
+  engine::Ref<engine::ui::UILabel> TxtName_;  // the name label
+  engine::Ref<engine::ui::UISprite> Img_;     // the picture
+  engine::Ref<engine::GameObject> Lock_;      // "_Lock"
+  engine::Ref<engine::ui::UILabel> TxtCost_;  // "_TxtCost": the price on the button
+  engine::Ref<engine::ui::TweenAlpha> Twa_;   // "_Twa": the fade-in (on the button when unset)
   // "_PictureMax": the picture is shrunk (keeping its aspect) to fit this box
   // of canvas units when it is larger; zero on an axis: no limit there.
   engine::Vec2 PictureMax_{};

@@ -171,8 +171,8 @@ class GamePlayCTL : public engine::Component {
   void CrePop_(Prop* prop);
   // Placement mode is on.
   bool PlacingProps() const;
-  engine::Ref<engine::GameObject> PnlProp_;  // the prop shop panel
-  engine::Ref<PropHolder> PropCurrent_;       // the holder last tapped
+  engine::Ref<engine::GameObject> PnlProp_;                            // the prop shop panel
+  engine::Ref<PropHolder> PropCurrent_;                                // the holder last tapped
   engine::Ref<engine::Camera> BackgroundCamera1_, BackgroundCamera2_;  // "_1", "_2"
   float CameraPropOrthoSizeOld_ = 8, CamFiedOfViewOld_ = 38;
   // A locked vehicle ridden for one run after the suggestion's video: the

@@ -37,15 +37,18 @@ struct Kind {
   const char* outFolder;
   int width, height;
   bool miniature;    // a map: the whole frame with its backdrop
+  bool fixedFrame;   // the picture is always width x height (else cut tight)
   const char* pose;  // a figure is drawn in this pose of the run ("": as built)
 };
 
 constexpr Kind kKinds[] = {
-    {"Data/Map", "LevelName", "Level", "Maps", kMapWidth, kMapHeight, true, ""},
-    {"Data/VehicleShop", "NameVehicle", "Vehicles", "Vehicles", kVehicleWidth, kVehicleHeight, false,
+    {"Data/Map", "LevelName", "Level", "Maps", kMapWidth, kMapHeight, true, true, ""},
+    {"Data/VehicleShop", "NameVehicle", "Vehicles", "Vehicles", kVehicleWidth, kVehicleHeight, false, false,
      kStandingPose},
-    {"Data/Props", "Name", "Props", "Props", kPropWidth, kPropHeight, false, ""},
-    {"Data/StickShop", "NameDoll", "Characters", "Characters", kCharacterWidth, kCharacterHeight, false,
+    {"Data/Props", "Name", "Props", "Props", kPropWidth, kPropHeight, false, false, ""},
+    // Characters all share one frame, so the shop's sizing rules give every
+    // figure the same height.
+    {"Data/StickShop", "NameDoll", "Characters", "Characters", kCharacterWidth, kCharacterHeight, false, true,
      kStandingPose},
 };
 
@@ -249,7 +252,8 @@ class Painter {
     // Frame: every sprite the main camera draws; a map within its play area.
     Box box;
     for (const Sprite& sp : sprites)
-      if (sp.layer >= 0 && sp.layer <= 31 && ((main->mask >> sp.layer) & 1u)) AddBounds(r_, *sp.renderer, box);
+      if (sp.layer >= 0 && sp.layer <= 31 && ((main->mask >> sp.layer) & 1u))
+        AddBounds(r_, *sp.renderer, box);
     if (kind.miniature)
       if (const PlayArea* area = PlayArea::Of(*root)) box = Clip(box, area->WorldMin(), area->WorldMax());
     if (box.Empty()) return path + " draws nothing";
@@ -259,7 +263,7 @@ class Painter {
     const float w = box.W() * (1 + 2 * margin), h = box.H() * (1 + 2 * margin);
     const float scale = std::min(kind.width / w, kind.height / h);
     int width = kind.width, height = kind.height;
-    if (!kind.miniature) {
+    if (!kind.fixedFrame) {
       width = std::clamp(static_cast<int>(std::ceil(w * scale)), 1, kind.width);
       height = std::clamp(static_cast<int>(std::ceil(h * scale)), 1, kind.height);
     }
@@ -317,7 +321,8 @@ Result WriteAll(engine::World& world, engine::Renderer& renderer, const fs::path
         continue;
       }
       std::string path = std::string(kind.templateFolder) + "/" + name;
-      if (std::string(kind.outFolder) == "Vehicles" && name == kNoVehicle) path = "Characters/" + firstCharacter;
+      if (std::string(kind.outFolder) == "Vehicles" && name == kNoVehicle)
+        path = "Characters/" + firstCharacter;
       const fs::path file = outDir / kind.outFolder / (name + ".png");
       const std::string error = painter.Paint(path, kind, file);
       if (!error.empty())

@@ -15,8 +15,8 @@ namespace pictures {
 constexpr int kSupersample = 4;
 
 // Largest picture of each kind, in pixels (one pixel per canvas unit on the
-// interface). Items are cut tight around their sprites and scaled to fit;
-// maps always fill the whole frame.
+// interface). Vehicles and props are cut tight around their sprites and
+// scaled to fit; maps and characters always fill the whole frame.
 constexpr int kMapWidth = 320, kMapHeight = 160;
 constexpr int kVehicleWidth = 280, kVehicleHeight = 200;
 constexpr int kPropWidth = 200, kPropHeight = 200;
