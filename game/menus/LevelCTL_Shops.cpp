@@ -381,6 +381,7 @@ void LevelCTL::SuggestRewardBtn() {
     engine::Log::Info(engine::Cat("ID Vehicle : ", level->idReward));
     if (GamePlayCTL* gp = GamePlayCTL::_instance) {
       gp->SetPoseWhenSelectNewVehicle(level->idReward, level->nameReward, false, true);
+      gp->TrialVehicle_ = level->idReward;  // for this run only: not bought
       gp->countSuggestReward = 0;
     }
   });
