@@ -53,19 +53,15 @@ void BtnLevel::SetLevel(int id, const std::string& nameLevel, int cost, const st
   ThisMap_ = nullptr;
   triedLoad_ = false;
   // The template itself is loaded when the map is first played.
-  if (!engine::resources::Find("Level/" + nameLevel, {".json"}) || sprite.empty())
-    engine::Log::Warning(engine::Cat("Map ", id, ": \"", nameLevel, "\" has ",
-                                     sprite.empty() ? "no picture" : "no template under Level/"));
+  if (!engine::resources::Find("Level/" + nameLevel, {".json"}))
+    engine::Log::Warning(engine::Cat("Map ", id, ": \"", nameLevel, "\" has no template under Level/"));
   const std::string shown = LevelCTL::ItemName(nameLevel);
   if (auto* label = TxtNameLevel_.Get()) label->SetText(shown);
   if (auto* label = TxtNameLevel2_.Get()) label->SetText(shown);
   if (auto* label = TxtCost_.Get()) label->SetText(std::to_string(cost));
   Cost_ = cost;
   ShowBest();
-  if (auto* img = ImgMap_.Get(); img && !sprite.empty()) {
-    img->SetSprite(sprite);
-    img->MakePixelPerfect();
-  }
+  LevelCTL::ShowPicture(ImgMap_.Get(), sprite, nameLevel);
   if (IsUnlocked())
     Unlock();
   else if (auto* img = ImgMap_.Get())

@@ -141,6 +141,18 @@ std::string LevelCTL::FindSprite(const std::vector<std::string>& list, std::stri
   return {};
 }
 
+void LevelCTL::ShowPicture(engine::ui::UISprite* img, const std::string& sprite, const std::string& what) {
+  if (!img) return;
+  img->SetSprite(sprite);
+  // Without a picture a sprite widget would draw a flat rectangle.
+  img->SetEnabled(!sprite.empty());
+  if (sprite.empty()) {
+    engine::Log::Warning(engine::Cat("LevelCTL: no picture for \"", what, "\""));
+    return;
+  }
+  img->MakePixelPerfect();
+}
+
 std::string LevelCTL::GetSprMap(std::string_view nameMap) const { return FindSprite(ImgMap_, nameMap); }
 
 std::string LevelCTL::ItemName(const std::string& name) {
@@ -271,11 +283,7 @@ void LevelCTL::SetSuggestMap() {
   const engine::Json* record = func->NodeMap(id);
   if (!record) engine::Log::Warning(engine::Cat("Map ", id, " is not in the map catalog"));
   const std::string name = record ? record->value("LevelName", std::string()) : "";
-  if (auto* img = ImgMapSuggest_.Get()) {
-    const std::string sprite = GetSprMap(name);
-    img->SetSprite(sprite);
-    if (!sprite.empty()) img->MakePixelPerfect();
-  }
+  ShowPicture(ImgMapSuggest_.Get(), GetSprMap(name), name);
   if (auto* label = TxtNameMapSuggest_.Get()) label->SetText(ItemName(name));
   ThisMapSuggest = name.empty() ? nullptr : LoadMapTemplate(id, name);
 }

@@ -199,6 +199,9 @@ class LevelCTL : public engine::Component {
   static int SafeVideoCount(int stored, const char* key, int id);
   // Logs each stored ID (once) that lies outside first..last: it unlocks nothing.
   static void WarnUnknownIds(const std::vector<int>& stored, int first, int last, const char* key);
+  // Shows `sprite` on `img` at its native size; a missing picture (logged,
+  // naming `what`) leaves the widget drawing nothing.
+  static void ShowPicture(engine::ui::UISprite* img, const std::string& sprite, const std::string& what);
   // The first picture of `list` named `name`; "" when none.
   static std::string FindSprite(const std::vector<std::string>& list, std::string_view name);
 

@@ -258,9 +258,8 @@ void LevelCTL::ShowPreview(const PreviewRefs& p, ShopButton& button, int coin, i
     if (p.picture) p.picture->color = {0, 0, 0, 80.f / 255.f};
   }
   if (engine::ui::UISprite* img = p.picture) {
-    img->SetSprite(sprite);
+    ShowPicture(img, sprite, name);
     if (!sprite.empty()) {
-      img->MakePixelPerfect();
       const engine::Vec2 native = img->size;
       if (stickSizing) {
         if (img->size.x > 0) {
@@ -363,11 +362,7 @@ void LevelCTL::SetSuggestReward() {
   if (!record) engine::Log::Warning(engine::Cat("Vehicle ", idReward, " is not in the vehicle catalog"));
   nameReward = record ? record->value("NameVehicle", std::string()) : "";
   if (auto* label = TxtNameRewardSuggest_.Get()) label->SetText(ItemName(nameReward));
-  if (auto* img = imgRewardSuggest_.Get()) {
-    const std::string sprite = GetSprVehicle(nameReward);
-    img->SetSprite(sprite);
-    if (!sprite.empty()) img->MakePixelPerfect();
-  }
+  ShowPicture(imgRewardSuggest_.Get(), GetSprVehicle(nameReward), nameReward);
 }
 
 void LevelCTL::SuggestRewardBtn() {

@@ -28,9 +28,8 @@ void ShopButton::Fill(int id, const std::string& sprite, const std::string& name
   Sprite_ = sprite;
   ID = id;
   Name = name;
+  if (auto* img = Img_.Get()) LevelCTL::ShowPicture(img, sprite, name);
   if (auto* img = Img_.Get(); img && !sprite.empty()) {
-    img->SetSprite(sprite);
-    img->MakePixelPerfect();
     if (const float h = PictureHeight(); h > 0 && img->size.y > 0) {
       img->size.x *= h / img->size.y;
       img->size.y = h;

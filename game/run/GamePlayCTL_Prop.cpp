@@ -118,9 +118,11 @@ void GamePlayCTL::UnActivePnlProp() {
 }
 
 void GamePlayCTL::GetPosiSetProp(PropHolder* holder) {
+  if (!holder) return;
+  engine::Log::Info(engine::Cat("GamePlayCTL: prop holder ", holder->gameObject().Name(), " tapped"));
   // Holders take taps only while props are placed (they are hidden otherwise)
   // and not while the shop is already open.
-  if (!holder || !PlacingProps() || (PnlProp_ && PnlProp_->ActiveSelf())) return;
+  if (!PlacingProps() || (PnlProp_ && PnlProp_->ActiveSelf())) return;
   Shown(PnlProp_.Get(), true);
   if (LevelCTL::_instance) LevelCTL::_instance->CheckShowNextBuyProp();
   if (MainMenuCTL* menu = MainMenuCTL::_instance) menu->PlayTween(menu->AllTweenPropShop_);

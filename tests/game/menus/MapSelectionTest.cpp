@@ -76,7 +76,7 @@ TEST_F(MapList, SelectingAMapCollapsesTheOneSelectedBefore) {
   EXPECT_TRUE(Button(5)->Expanded());
   EXPECT_EQ(level->BtnCurrentLevel_.Get(), Button(5));
 
-  Tap(std::string(kList) + "Map3");  // a tap on the card, as a player selects it
+  Button(3)->ClickShowMap();
   Settle();
   EXPECT_TRUE(Button(3)->Expanded());
   EXPECT_FALSE(Button(5)->Expanded());

@@ -126,7 +126,8 @@ TEST_F(Shops, AFreshPlayerOwnsOneItemOfEachShopAndEveryItemHasItsPicture) {
       const bool owned = id == shop.free;
       EXPECT_EQ(b->IsUnlocked(), owned) << name;
       EXPECT_EQ(b->Lock_->ActiveSelf(), !owned) << name;
-      EXPECT_EQ(b->Img_->color, owned ? engine::Color::White() : (engine::Color{0, 0, 0, 80.f / 255.f})) << name;
+      EXPECT_EQ(b->Img_->color, owned ? engine::Color::White() : (engine::Color{0, 0, 0, 80.f / 255.f}))
+          << name;
       if (!owned) {
         EXPECT_EQ(b->CostCoin_, record["Coin"].get<int>()) << name;
         EXPECT_EQ(b->CostWatchVideo_, record["Ads"].get<int>()) << name;
