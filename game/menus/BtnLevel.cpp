@@ -55,9 +55,7 @@ void BtnLevel::SetLevel(int id, const std::string& nameLevel, int cost, const st
   // The template itself is loaded when the map is first played.
   if (!engine::resources::Find("Level/" + nameLevel, {".json"}))
     engine::Log::Warning(engine::Cat("Map ", id, ": \"", nameLevel, "\" has no template under Level/"));
-  const std::string shown = LevelCTL::ItemName(nameLevel);
-  if (auto* label = TxtNameLevel_.Get()) label->SetText(shown);
-  if (auto* label = TxtNameLevel2_.Get()) label->SetText(shown);
+  ShowName();
   if (auto* label = TxtCost_.Get()) label->SetText(std::to_string(cost));
   Cost_ = cost;
   ShowBest();
@@ -91,6 +89,12 @@ Map* BtnLevel::ThisMap() {
     ThisMap_ = LevelCTL::LoadMapTemplate(ID, NameLevel_);
   }
   return ThisMap_;
+}
+
+void BtnLevel::ShowName() {
+  const std::string shown = LevelCTL::ItemName(NameLevel_);
+  LevelCTL::SetFittedText(TxtNameLevel_.Get(), shown, nameFont_);
+  LevelCTL::SetFittedText(TxtNameLevel2_.Get(), shown, nameFont2_);
 }
 
 void BtnLevel::ShowBest() {
@@ -178,6 +182,7 @@ void BtnLevel::PlayTest() {
 
 void BtnLevel::AnimShowMap(float delay) {
   ShowBest();  // runs since the list was built may have raised it
+  ShowName();  // the language may have changed
   if (engine::ui::TweenScale* tween = tweenScale_.Get()) {
     gameObject().transform().SetLocalScale({0, 0, 0});
     tween->from = {0, 0, 0};

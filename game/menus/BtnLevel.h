@@ -80,8 +80,11 @@ class BtnLevel : public engine::Component {
   bool Expanded() const;
   // Shows the stored best score of the map on "_TxtBest".
   void ShowBest();
+  // Shows the name in the current language on both name labels.
+  void ShowName();
 
  private:
   void PlayMap();
   bool triedLoad_ = false;
+  float nameFont_ = 0, nameFont2_ = 0;
 };

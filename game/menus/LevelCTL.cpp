@@ -3,6 +3,7 @@
 #include "game/menus/LevelCTL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -159,6 +160,31 @@ std::string LevelCTL::ItemName(const std::string& name) {
   const std::string key = "Name_" + name;
   const auto& table = GameLanguage::gameTexts();
   return table.Has(key) ? table.getText(key) : name;
+}
+
+void LevelCTL::SetFittedText(engine::ui::UILabel* label, const std::string& text, float& baseFont) {
+  if (!label) return;
+  constexpr float kMargin = 16;
+  if (baseFont <= 0) baseFont = label->fontSize;
+  label->fontSize = baseFont;
+  label->SetText(text);
+  engine::GameObject* parent = label->gameObject().Parent();
+  const auto* plate = parent ? parent->GetComponent<engine::ui::UISprite>() : nullptr;
+  if (!plate) return;
+  const float room = plate->size.x - 2 * kMargin;
+  const float width = label->PrintedSize().x;
+  if (room > 0 && width > room) label->fontSize = std::max(12.f, std::floor(baseFont * room / width));
+}
+
+void LevelCTL::RefreshNames() {
+  for (const auto& ref : AllLevels_)
+    if (BtnLevel* b = ref.Get()) b->ShowName();
+  for (const auto& ref : AllBtnVehicle_)
+    if (ShopButton* b = ref.Get()) b->ShowName();
+  for (const auto& ref : AllBtnProps_)
+    if (ShopButton* b = ref.Get()) b->ShowName();
+  for (const auto& ref : AllBtnStick_)
+    if (ShopButton* b = ref.Get()) b->ShowName();
 }
 
 int LevelCTL::SafeVideoCount(int stored, const char* key, int id) {

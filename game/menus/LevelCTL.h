@@ -195,6 +195,13 @@ class LevelCTL : public engine::Component {
   // The name shown for a catalog name: its language text ("Name_<name>")
   // when the tables have one, else the name itself.
   static std::string ItemName(const std::string& name);
+  // Shows `text` on `label`, with a smaller font when it would run wider than
+  // the sprite it sits on (less a margin): names differ in length across
+  // the languages.
+  // `baseFont` keeps the label's own font size between fits (0: not yet known).
+  static void SetFittedText(engine::ui::UILabel* label, const std::string& text, float& baseFont);
+  // After a language switch: every map and item button shows its name anew.
+  void RefreshNames();
   // A stored remaining-video count, never below 0 (a negative one is logged).
   static int SafeVideoCount(int stored, const char* key, int id);
   // Logs each stored ID (once) that lies outside first..last: it unlocks nothing.

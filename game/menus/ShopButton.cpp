@@ -39,7 +39,7 @@ void ShopButton::Fill(int id, const std::string& sprite, const std::string& name
     if (PictureMax_.y > 0 && img->size.y * fit > PictureMax_.y) fit = PictureMax_.y / img->size.y;
     img->size = img->size * fit;
   }
-  if (auto* label = TxtName_.Get()) label->SetText(LevelCTL::ItemName(name));
+  ShowName();
   if (auto* label = TxtCost_.Get()) label->SetText(std::to_string(costCoin));
   const bool unlocked = IsUnlocked();
   if (unlocked) HideLock();
@@ -49,6 +49,8 @@ void ShopButton::Fill(int id, const std::string& sprite, const std::string& name
   CostCoin_ = costCoin;
   SeedVideos(costWatchVideo);
 }
+
+void ShopButton::ShowName() { LevelCTL::SetFittedText(TxtName_.Get(), LevelCTL::ItemName(Name), nameFont_); }
 
 void ShopButton::SeedVideos(int catalogVideos) {
   if (catalogVideos != 0 && StoredVideos() == 0) StoreVideos(catalogVideos);

@@ -64,6 +64,9 @@ class ShopButton : public engine::Component {
   // Shows the button as unlocked: lock hidden, picture white and opaque.
   void HideLock();
 
+  // Shows the name in the current language (shrunk to fit the button).
+  void ShowName();
+
   // The fade-in tween (null when the button has none).
   engine::ui::TweenAlpha* FadeTween();
 
@@ -89,6 +92,9 @@ class ShopButton : public engine::Component {
   virtual void AfterCoinPurchase() {}
   // The height the button shows its picture at (0: native size).
   virtual float PictureHeight() const { return 0; }
+
+ private:
+  float nameFont_ = 0;
 };
 
 // Tint of a locked item's picture: black at 80/255 (a faint silhouette).
