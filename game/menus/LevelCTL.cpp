@@ -172,8 +172,14 @@ void LevelCTL::SetFittedText(engine::ui::UILabel* label, const std::string& text
   const auto* plate = parent ? parent->GetComponent<engine::ui::UISprite>() : nullptr;
   if (!plate) return;
   const float room = plate->size.x - 2 * kMargin;
+  if (room <= 0) return;
+  // Glyph sizes round, so the proportional guess may still be a little wide:
+  // step down from it until the text fits.
   const float width = label->PrintedSize().x;
-  if (room > 0 && width > room) label->fontSize = std::max(12.f, std::floor(baseFont * room / width));
+  if (width <= room) return;
+  constexpr float kSmallest = 12;
+  label->fontSize = std::max(kSmallest, std::floor(baseFont * room / width));
+  while (label->fontSize > kSmallest && label->PrintedSize().x > room) label->fontSize -= 1;
 }
 
 void LevelCTL::RefreshNames() {

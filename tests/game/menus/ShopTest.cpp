@@ -10,6 +10,8 @@
 #include "engine/core/Resources.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
+#include "game/localization/LanguageCTL.h"
+#include "game/menus/BtnLevel.h"
 #include "game/menus/BtnProp.h"
 #include "game/menus/BtnStickMan.h"
 #include "game/menus/BtnVehicle.h"
@@ -413,6 +415,59 @@ TEST_F(Shops, DamagedStoredValuesGiveSafeResults) {
   EXPECT_EQ(engine::Prefs().GetInt("WatchVideoStickVehicleShop6", 0), catalogVideos);
   for (int v = 1; v < Func::_instance->AllVehicleCount_(); ++v)
     EXPECT_FALSE(level->VehicleButton(v)->IsUnlocked()) << v;
+}
+
+// Names differ in length across the languages: after each switch every map
+// and item name is shown in the new language and fits the plate it sits on
+// (shrunk when needed, back to full size when it fits again).
+TEST_F(Shops, EveryNameFollowsALanguageSwitchAndFitsItsPlate) {
+  OpenRun();
+  auto* language = Find("UI Root/_PnlSetting/Window/BtnLanguage")->GetComponent<LanguageCTL>();
+  ASSERT_NE(language, nullptr);
+  auto check = [](engine::ui::UILabel* label, const std::string& name, float& fontSeen) {
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->Text(), LevelCTL::ItemName(name));
+    const auto* plate = label->gameObject().Parent()->GetComponent<engine::ui::UISprite>();
+    ASSERT_NE(plate, nullptr) << name;
+    if (label->fontSize > 12) {
+      EXPECT_LE(label->PrintedSize().x, plate->size.x - 32 + 0.5f) << name;
+    }
+    fontSeen = label->fontSize;
+  };
+  struct Label {
+    engine::ui::UILabel* label;
+    std::string name;
+    float englishFont = 0, font = 0;
+  };
+  std::vector<Label> labels;
+  for (int id = 0; id < Func::_instance->AllMapCount_(); ++id) {
+    BtnLevel* b = level->LevelButton(id + 1);
+    ASSERT_NE(b, nullptr) << id + 1;
+    labels.push_back({b->TxtNameLevel_.Get(), b->NameLevel_});
+  }
+  for (const ShopInfo& shop : kShops) {
+    const auto catalog = Func::JsonData_(shop.catalog);
+    ASSERT_TRUE(catalog) << shop.name;
+    for (const auto& record : *catalog) {
+      ShopButton* b = Item(shop.kind, record["ID"].get<int>());
+      ASSERT_NE(b, nullptr) << shop.name;
+      labels.push_back({b->TxtName_.Get(), b->Name});
+    }
+  }
+  for (Label& l : labels) l.englishFont = l.label->fontSize;
+  int translated = 0;
+  for (const std::string next : {"Russian", "German", "Spanish", "Indonesian", "English"}) {
+    SCOPED_TRACE(next);
+    language->ChangeLanguage(next);
+    for (Label& l : labels) {
+      check(l.label, l.name, l.font);
+      if (next != "English" && l.label->Text() != l.name) ++translated;
+      if (next == "English") {
+        EXPECT_EQ(l.font, l.englishFont) << l.name << ": the font size comes back";
+      }
+    }
+  }
+  EXPECT_GT(translated, 0) << "no name was translated";
 }
 
 }  // namespace
