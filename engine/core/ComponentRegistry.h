@@ -63,7 +63,16 @@ class FieldTable {
     f.read = [get, set](void* obj, const Json& v, LoadContext& ctx, const std::string& where) {
       C* c = static_cast<C*>(static_cast<Component*>(obj));
       Value value = (c->*get)();
-      if (!FieldCodec<Value>::Read(v, value, ctx, where)) return false;
+      const std::size_t fixupsBefore = ctx.fixups.size();
+      bool ok = FieldCodec<Value>::Read(v, value, ctx, where);
+      // A reference is resolved after the tree is built, by writing to the
+      // address read into; this local copy is gone by then.
+      if (ctx.fixups.size() != fixupsBefore) {
+        for (std::size_t i = fixupsBefore; i < ctx.fixups.size(); ++i) ctx.fixups[i].run = nullptr;
+        ctx.Error(where, "references can't be set through a property");
+        return false;
+      }
+      if (!ok) return false;
       (c->*set)(value);
       return true;
     };

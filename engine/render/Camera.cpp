@@ -6,6 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
 
+TW_ENUM_RANGE(engine::CameraClear, 0, 1);
+
 namespace engine {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 
+TW_ENUM_RANGE(engine::ParticleSpace, 0, 1);
+
 namespace engine {
 namespace {
 constexpr float kGravity = 9.81f;
