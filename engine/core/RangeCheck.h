@@ -13,7 +13,7 @@ namespace engine {
 // Whether `value` truncates to an integer of type I without overflow (NaN and
 // infinities never do).
 template <typename I, typename F>
-requires(std::is_integral_v<I> && std::is_floating_point_v<F>) constexpr bool FitsIn(F value) {
+requires(std::is_integral_v<I>&& std::is_floating_point_v<F>) constexpr bool FitsIn(F value) {
   if (!(value == value)) return false;  // NaN
   // The bounds as long doubles are exact for every integer type up to 64 bits
   // (min is a power of two, max + 1 is one).
@@ -25,14 +25,14 @@ requires(std::is_integral_v<I> && std::is_floating_point_v<F>) constexpr bool Fi
 
 // `value` truncated towards zero, or nullopt when it does not fit.
 template <typename I, typename F>
-requires(std::is_integral_v<I> && std::is_floating_point_v<F>) constexpr std::optional<I> ToInt(F value) {
+requires(std::is_integral_v<I>&& std::is_floating_point_v<F>) constexpr std::optional<I> ToInt(F value) {
   if (!FitsIn<I>(value)) return std::nullopt;
   return static_cast<I>(value);
 }
 
 // A whole number that fits I (no fraction), or nullopt.
 template <typename I, typename F>
-requires(std::is_integral_v<I> && std::is_floating_point_v<F>) std::optional<I> ToWholeInt(F value) {
+requires(std::is_integral_v<I>&& std::is_floating_point_v<F>) std::optional<I> ToWholeInt(F value) {
   if (!FitsIn<I>(value) || std::trunc(value) != value) return std::nullopt;
   return static_cast<I>(value);
 }
