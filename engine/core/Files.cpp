@@ -33,9 +33,9 @@ std::string FolderOf(const std::string& path) {
 // random bits.
 std::string TempName(const std::string& path) {
   static std::atomic<unsigned> counter{0};
-  static thread_local std::mt19937_64 rng{std::random_device{}() ^
-                                          static_cast<std::uint64_t>(
-                                              std::chrono::steady_clock::now().time_since_epoch().count())};
+  static thread_local std::mt19937_64 rng{
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".%d.%u.%016llx.tmp", static_cast<int>(getpid()), counter++,
                 static_cast<unsigned long long>(rng()));
@@ -82,7 +82,9 @@ bool SyncFolder(const std::string& dir) {
   return ok;
 }
 
-bool WriteAtomic(const std::string& path, std::string_view data, std::string* error) {
+static bool RenameNoReplaceRaw(const std::string& from, const std::string& to);
+
+static bool WriteTemp(const std::string& path, std::string_view data, bool replace, std::string* error) {
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -101,9 +103,9 @@ bool WriteAtomic(const std::string& path, std::string_view data, std::string* er
     reason = Reason();
   }
   // rename() replaces a link at `path` itself; it never writes through it.
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (ok && (replace ? ::rename(tmp.c_str(), path.c_str()) != 0 : !RenameNoReplaceRaw(tmp, path))) {
     ok = false;
-    reason = Reason();
+    reason = errno == EEXIST ? "it exists already" : Reason();
   }
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -116,6 +118,14 @@ bool WriteAtomic(const std::string& path, std::string_view data, std::string* er
     return false;
   }
   return true;
+}
+
+bool WriteAtomic(const std::string& path, std::string_view data, std::string* error) {
+  return WriteTemp(path, data, true, error);
+}
+
+bool WriteNew(const std::string& path, std::string_view data, std::string* error) {
+  return WriteTemp(path, data, false, error);
 }
 
 std::optional<std::string> ReadNoFollow(const std::string& path, std::string* error) {
@@ -147,25 +157,25 @@ std::optional<std::string> ReadNoFollow(const std::string& path, std::string* er
   return out;
 }
 
+// RENAME_NOREPLACE makes "the target must not exist" part of the rename
+// itself, so no file can appear at `to` between a check and the rename.
+bool RenameNoReplaceRaw(const std::string& from, const std::string& to) {
+  constexpr unsigned kNoReplace = 1;  // RENAME_NOREPLACE
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kNoReplace) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: link + unlink gives the same promise.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  return ::unlink(from.c_str()) == 0;
+}
+
 bool RenameNoReplace(const std::string& from, const std::string& to, std::string* error) {
   if (IsSymlink(from) || IsSymlink(to)) {
     SetError(error, "a symbolic link is refused");
     return false;
   }
-  // RENAME_NOREPLACE makes "the target must not exist" part of the rename
-  // itself, so no file can appear at `to` between a check and the rename.
-  constexpr unsigned kNoReplace = 1;  // RENAME_NOREPLACE
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kNoReplace) != 0) {
-    if (errno == EINVAL || errno == ENOSYS) {
-      // A file system without the flag: link + unlink gives the same promise.
-      if (::link(from.c_str(), to.c_str()) != 0 || ::unlink(from.c_str()) != 0) {
-        SetError(error, Reason());
-        return false;
-      }
-    } else {
-      SetError(error, errno == EEXIST ? "the new name exists already" : Reason());
-      return false;
-    }
+  if (!RenameNoReplaceRaw(from, to)) {
+    SetError(error, errno == EEXIST ? "the new name exists already" : Reason());
+    return false;
   }
   SyncFolder(FolderOf(to));
   return true;

@@ -16,6 +16,8 @@ namespace engine::files {
 // never followed. False with `error` set when any step fails; the temporary
 // file is removed then.
 bool WriteAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+// The same, but never replaces anything at `path` (false, "exists already").
+bool WriteNew(const std::string& path, std::string_view data, std::string* error = nullptr);
 
 // The bytes of a regular file, refusing a symbolic link (nullopt, `error`).
 std::optional<std::string> ReadNoFollow(const std::string& path, std::string* error = nullptr);
