@@ -13,7 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/ragdoll/GroundCheck.h"
-class RandomAudio;  // game/ragdoll/RandomAudio.h
+#include "game/ragdoll/RandomAudio.h"
 
 namespace engine {
 class RigidBody;
