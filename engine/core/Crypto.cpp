@@ -22,9 +22,10 @@ std::optional<Bytes> RunCipher(bool encrypt, const Aes256Key& key, const AesBloc
   if (!ctx) return std::nullopt;
   Bytes out(in.size() + 16);
   int n1 = 0, n2 = 0;
-  bool ok = EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) == 1 &&
-            EVP_CipherUpdate(ctx.get(), out.data(), &n1, in.data(), static_cast<int>(in.size())) == 1 &&
-            EVP_CipherFinal_ex(ctx.get(), out.data() + n1, &n2) == 1;
+  bool ok =
+      EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) == 1 &&
+      EVP_CipherUpdate(ctx.get(), out.data(), &n1, in.data(), static_cast<int>(in.size())) == 1 &&
+      EVP_CipherFinal_ex(ctx.get(), out.data() + n1, &n2) == 1;
   if (!ok) return std::nullopt;
   out.resize(static_cast<std::size_t>(n1 + n2));
   return out;
@@ -46,18 +47,21 @@ Sha1Digest Sha1(std::string_view text) {
   return Sha1(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::optional<Bytes> AesCbcEncrypt(const Aes256Key& key, const AesBlock& iv, std::span<const std::uint8_t> plain) {
+std::optional<Bytes> AesCbcEncrypt(const Aes256Key& key, const AesBlock& iv,
+                                   std::span<const std::uint8_t> plain) {
   return RunCipher(true, key, iv, plain);
 }
 
-std::optional<Bytes> AesCbcDecrypt(const Aes256Key& key, const AesBlock& iv, std::span<const std::uint8_t> cipher) {
+std::optional<Bytes> AesCbcDecrypt(const Aes256Key& key, const AesBlock& iv,
+                                   std::span<const std::uint8_t> cipher) {
   return RunCipher(false, key, iv, cipher);
 }
 
 std::string Base64Encode(std::span<const std::uint8_t> data) {
   std::string text(4 * ((data.size() + 2) / 3), '\0');
   if (data.empty()) return text;
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(), static_cast<int>(data.size()));
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(),
+                          static_cast<int>(data.size()));
   text.resize(static_cast<std::size_t>(n));
   return text;
 }

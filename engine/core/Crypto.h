@@ -24,10 +24,12 @@ Sha1Digest Sha1(std::string_view text);
 // AES-256-CBC; the plain text is padded with PKCS#7, so the result is 1..16
 // bytes longer. nullopt only when the library fails (out of memory) or the
 // input passes 2 GiB.
-std::optional<Bytes> AesCbcEncrypt(const Aes256Key& key, const AesBlock& iv, std::span<const std::uint8_t> plain);
+std::optional<Bytes> AesCbcEncrypt(const Aes256Key& key, const AesBlock& iv,
+                                   std::span<const std::uint8_t> plain);
 // nullopt when the input is not a whole number of blocks or the padding is
 // wrong (a wrong key shows as one of these, most of the time).
-std::optional<Bytes> AesCbcDecrypt(const Aes256Key& key, const AesBlock& iv, std::span<const std::uint8_t> cipher);
+std::optional<Bytes> AesCbcDecrypt(const Aes256Key& key, const AesBlock& iv,
+                                   std::span<const std::uint8_t> cipher);
 
 // Standard alphabet, "=" padding, no line breaks.
 std::string Base64Encode(std::span<const std::uint8_t> data);

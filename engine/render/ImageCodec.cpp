@@ -35,8 +35,9 @@ size_t SinkWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
 
 Sint64 SinkSeek(SDL_RWops* rw, Sint64 offset, int whence) {
   auto* sink = static_cast<VectorSink*>(rw->hidden.unknown.data1);
-  Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(sink->pos)
-                                                                  : static_cast<Sint64>(sink->out->size());
+  Sint64 base = whence == RW_SEEK_SET   ? 0
+                : whence == RW_SEEK_CUR ? static_cast<Sint64>(sink->pos)
+                                        : static_cast<Sint64>(sink->out->size());
   Sint64 to = base + offset;
   if (to < 0) return -1;
   sink->pos = static_cast<std::size_t>(to);
@@ -77,9 +78,9 @@ std::optional<std::vector<std::uint8_t>> Encode(const Image& image, Format forma
     return std::nullopt;
   }
   // SDL only reads the pixels here; the cast drops const for its C API.
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()),
-                                                            image.width, image.height, 32, image.width * 4,
-                                                            SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) {
     SetError(error, SDL_GetError());
     return std::nullopt;
@@ -112,8 +113,8 @@ std::optional<std::vector<std::uint8_t>> Encode(const Image& image, Format forma
 bool Save(const Image& image, const std::string& path, Format format, int jpegQuality, std::string* error) {
   auto bytes = Encode(image, format, jpegQuality, error);
   if (!bytes) return false;
-  return files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                            error);
+  return files::WriteAtomic(
+      path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
 }
 
 std::optional<Image> Decode(std::span<const std::uint8_t> bytes, std::string* error) {
@@ -136,7 +137,8 @@ std::optional<Image> Decode(std::span<const std::uint8_t> bytes, std::string* er
   Image out(rgba->w, rgba->h);
   for (int y = 0; y < rgba->h; ++y)
     std::copy_n(static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
-                static_cast<std::size_t>(rgba->w) * 4, out.rgba.data() + static_cast<std::size_t>(y) * rgba->w * 4);
+                static_cast<std::size_t>(rgba->w) * 4,
+                out.rgba.data() + static_cast<std::size_t>(y) * rgba->w * 4);
   SDL_FreeSurface(rgba);
   return out;
 }

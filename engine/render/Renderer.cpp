@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "engine/core/LiveInstances.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/render/ImageCodec.h"
@@ -16,7 +17,10 @@
 namespace engine {
 namespace {
 
-Renderer* gCurrent = nullptr;
+LiveInstances<Renderer>& Renderers() {
+  static LiveInstances<Renderer> renderers;
+  return renderers;
+}
 
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(Vertex, position) == offsetof(SDL_Vertex, position));
@@ -123,13 +127,12 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  r->previous_ = gCurrent;
-  gCurrent = r.get();
+  Renderers().Add(r.get());
   return r;
 }
 
 Renderer::~Renderer() {
-  if (gCurrent == this) gCurrent = previous_;
+  Renderers().Remove(this);
   cache_.clear();
   softDot_.reset();
   white_.reset();
@@ -139,7 +142,7 @@ Renderer::~Renderer() {
   if (renderer_ || window_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-Renderer* Renderer::Current() { return gCurrent; }
+Renderer* Renderer::Current() { return Renderers().Newest(); }
 
 bool Renderer::MakeTarget() {
   if (target_) SDL_DestroyTexture(target_);

@@ -13,7 +13,8 @@ namespace {
 
 Bytes FromHex(const std::string& hex) {
   Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -77,7 +78,8 @@ TEST(Crypto, Base64KnownAnswersAndStrictDecoding) {
     EXPECT_EQ(Base64Encode(bytes), text);
     EXPECT_EQ(Base64Decode(text), bytes) << text;
   }
-  EXPECT_EQ(Base64Decode("Zm9v\r\n Ym\tFy"), (Bytes{'f', 'o', 'o', 'b', 'a', 'r'})) << "whitespace is skipped";
+  EXPECT_EQ(Base64Decode("Zm9v\r\n Ym\tFy"), (Bytes{'f', 'o', 'o', 'b', 'a', 'r'}))
+      << "whitespace is skipped";
   for (const char* bad : {"Zm9", "Zm=v", "Z===", "Zm9v!A==", "====", "Zm9vYmFy="})
     EXPECT_FALSE(Base64Decode(bad)) << bad;
 }

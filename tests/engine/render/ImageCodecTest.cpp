@@ -17,8 +17,9 @@ Image Gradient(int w, int h) {
   Image img(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      img.Set(x, y, {static_cast<std::uint8_t>(x * 255 / (w - 1)), static_cast<std::uint8_t>(y * 255 / (h - 1)), 80,
-                     static_cast<std::uint8_t>(x % 2 ? 255 : 128)});
+      img.Set(x, y,
+              {static_cast<std::uint8_t>(x * 255 / (w - 1)), static_cast<std::uint8_t>(y * 255 / (h - 1)), 80,
+               static_cast<std::uint8_t>(x % 2 ? 255 : 128)});
   return img;
 }
 }  // namespace
@@ -81,7 +82,8 @@ TEST(ImageCodec, SaveReplacesAWholeFileAndLeavesNoTemporaryFile) {
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1);
   std::string error;
-  EXPECT_FALSE(image::Save(Gradient(8, 8), (dir / "missing/shot.png").string(), image::Format::Png, 90, &error));
+  EXPECT_FALSE(
+      image::Save(Gradient(8, 8), (dir / "missing/shot.png").string(), image::Format::Png, 90, &error));
   EXPECT_FALSE(error.empty());
   fs::remove_all(dir);
 }
