@@ -258,6 +258,8 @@ TEST(TemplatesTest, HostileValuesAreRefusedWithOneErrorLineEach) {
        "BadEnum.json: R: Moody: mood: enum value 999 is not one of 0..2"},
       {"NegativeEnum", R"({"name": "R", "components": [{"type": "Moody", "mood": -1}]})",
        "R: Moody: mood: enum value -1"},
+      {"BadInterpolation", R"({"name": "R", "components": [{"type": "RigidBody", "interpolation": 999}]})",
+       "R: RigidBody: interpolation: enum value 999 is not one of 0..2"},
       {"RefProperty",
        R"({"name": "R", "components": [{"type": "Part"}, {"type": "Moody", "friends": ["."]}]})",
        "R: Moody: friends: references can't be set through a property"},
