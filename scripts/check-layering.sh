@@ -16,9 +16,8 @@ if grep -rnE '#\s*include\s*[<"]game/' engine/; then
 fi
 
 # Shared types any game header may include. GroundCheck is the base class of
-# both the figure's parts and the vehicles' parts; RandomAudio is a field of
-# the vehicle part whose field table is written in its header.
-shared='^game/core/GameTypes\.h$|^game/ragdoll/GroundCheck\.h$|^game/ragdoll/RandomAudio\.h$'
+# both the figure's parts and the vehicles' parts.
+shared='^game/core/GameTypes\.h$|^game/ragdoll/GroundCheck\.h$'
 while IFS= read -r header; do
   subsystem=$(echo "$header" | cut -d/ -f2)
   while IFS= read -r line; do

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/FieldCodec.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace engine {
 
@@ -143,5 +144,3 @@ class ComponentRegistry {
   [[maybe_unused]] const bool TW_REGISTRY_CAT(twRegistered, __LINE__) = \
       ::engine::ComponentRegistry::Instance().Register<Type>(Name);     \
   }
-#define TW_REGISTRY_CAT2(a, b) a##b
-#define TW_REGISTRY_CAT(a, b) TW_REGISTRY_CAT2(a, b)

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/FieldCodecFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
@@ -74,9 +75,6 @@ struct LoadContext {
 };
 
 std::string JsonTypeName(const Json& v);
-
-template <typename T, typename Enable = void>
-struct FieldCodec;
 
 // Plain records (structs read as JSON objects).
 template <typename R>

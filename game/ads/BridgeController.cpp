@@ -1,5 +1,7 @@
 #include "game/ads/BridgeController.h"
 
+#include "engine/core/ComponentRegistry.h"
+
 namespace Corvane::Bridge {
 
 BridgeController* BridgeController::instance = nullptr;

@@ -6,7 +6,7 @@
 // Lifetime: the first one created publishes itself in `instance`; it is
 // cleared when that one is destroyed. Main thread only.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace Corvane::Bridge {
 

@@ -1,5 +1,6 @@
 #include "game/menus/MainMenuCTL.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/TweenTypes.h"
 #include "engine/ui/UIMessage.h"
 #include "game/run/GamePlayCTL.h"

@@ -53,8 +53,8 @@ int GetInt(PrefId id, int perId) {
   const int fallback = static_cast<int>(info.numberDefault);
   int value = engine::Prefs().GetInt(Name(id, perId), fallback);
   if (value < info.min || value > info.max) {
-    engine::Log::Warning(engine::Cat("Preference \"", Name(id, perId), "\" holds ", value, ", outside ", info.min,
-                                     "..", info.max, "; using the default ", fallback));
+    engine::Log::Warning(engine::Cat("Preference \"", Name(id, perId), "\" holds ", value, ", outside ",
+                                     info.min, "..", info.max, "; using the default ", fallback));
     return fallback;
   }
   return value;
@@ -67,8 +67,8 @@ float GetFloat(PrefId id, int perId) {
   float value = engine::Prefs().GetFloat(Name(id, perId), fallback);
   // The negated test also catches NaN.
   if (!(value >= info.min && value <= info.max)) {
-    engine::Log::Warning(engine::Cat("Preference \"", Name(id, perId), "\" holds ", value, ", outside ", info.min,
-                                     "..", info.max, "; using the default ", fallback));
+    engine::Log::Warning(engine::Cat("Preference \"", Name(id, perId), "\" holds ", value, ", outside ",
+                                     info.min, "..", info.max, "; using the default ", fallback));
     return fallback;
   }
   return value;

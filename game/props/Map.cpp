@@ -1,5 +1,6 @@
 #include "game/props/Map.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "game/props/PropHolder.h"
 

@@ -3,7 +3,7 @@
 // with prop placement; until then no holder has a prop template, so a reset
 // only clears what stands on it.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 

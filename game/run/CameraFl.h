@@ -8,7 +8,7 @@
 // default true), "_time" (smoothing time in seconds for position and size,
 // default 1), "_zoom" (widening per world unit of lag, default 0.1).
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

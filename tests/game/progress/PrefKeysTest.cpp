@@ -60,10 +60,17 @@ TEST(PrefKeys, StoredNumbersOutsideTheirRangeReadAsTheDefault) {
     float read;
   };
   const Case cases[] = {
-      {PrefId::StickManCurrent, nan, 1},   {PrefId::StickManCurrent, 1e30f, 1}, {PrefId::StickManCurrent, -inf, 1},
-      {PrefId::StickManCurrent, -3, 1},    {PrefId::StickManCurrent, 3, 3},     {PrefId::Coin, 1e30f, 0},
-      {PrefId::Coin, -5, 0},               {PrefId::Coin, 250, 250},            {PrefId::Sound, nan, 1},
-      {PrefId::MissionSaveEndCount, inf, 0}, {PrefId::MissionSaveEndCount, 7, 7},
+      {PrefId::StickManCurrent, nan, 1},
+      {PrefId::StickManCurrent, 1e30f, 1},
+      {PrefId::StickManCurrent, -inf, 1},
+      {PrefId::StickManCurrent, -3, 1},
+      {PrefId::StickManCurrent, 3, 3},
+      {PrefId::Coin, 1e30f, 0},
+      {PrefId::Coin, -5, 0},
+      {PrefId::Coin, 250, 250},
+      {PrefId::Sound, nan, 1},
+      {PrefId::MissionSaveEndCount, inf, 0},
+      {PrefId::MissionSaveEndCount, 7, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(PrefKeys::Info(c.id).key) + " = " + std::to_string(c.stored));
