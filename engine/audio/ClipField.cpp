@@ -17,7 +17,8 @@ bool FieldCodec<ClipPtr>::Read(const Json& v, ClipPtr& out, LoadContext& ctx, co
   out = AudioClip::Load(v.get<std::string>(), &error);
   if (!out) {
     // Every use of a bad name is an error line (the reason only the first time).
-    ctx.Error(where, error.empty() ? "no playable sound clip '" + LogValue(v.get<std::string>()) + "'" : error);
+    ctx.Error(where,
+              error.empty() ? "no playable sound clip '" + LogValue(v.get<std::string>()) + "'" : error);
     return false;
   }
   return true;

@@ -1,6 +1,9 @@
 #include "game/progress/Func.h"
 
+#include <climits>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -38,14 +41,19 @@ std::string LanguageFor(const std::string& systemLanguage) {
   return "English";
 }
 
+// A JSON integer in int's range (the checker reports the others).
+bool FitsInt(const engine::Json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+  return v.is_number_integer() && std::in_range<int>(v.get<std::int64_t>());
+}
+
 // IDs of a catalog's records (integer "ID" fields only).
 std::vector<int> CatalogIds(const std::optional<engine::Json>& catalog) {
   std::vector<int> ids;
   if (!catalog) return ids;
   for (const auto& record : *catalog)
     if (record.is_object())
-      if (auto it = record.find("ID"); it != record.end() && it->is_number_integer())
-        ids.push_back(it->get<int>());
+      if (auto it = record.find("ID"); it != record.end() && FitsInt(*it)) ids.push_back(it->get<int>());
   return ids;
 }
 
