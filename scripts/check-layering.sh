@@ -15,9 +15,9 @@ if grep -rnE '#\s*include\s*[<"]game/' engine/; then
   fail=1
 fi
 
-# Shared types any game header may include. GroundCheck is the base class of
-# both the figure's parts and the vehicles' parts.
-shared='^game/core/GameTypes\.h$|^game/ragdoll/GroundCheck\.h$'
+# Shared types any game header may include (game/core/*Types.h). GroundCheck
+# is the base class of both the figure's parts and the vehicles' parts.
+shared='^game/core/[A-Za-z]*Types\.h$|^game/ragdoll/GroundCheck\.h$'
 while IFS= read -r header; do
   subsystem=$(echo "$header" | cut -d/ -f2)
   while IFS= read -r line; do
