@@ -15,9 +15,10 @@ if grep -rnE '#\s*include\s*[<"]game/' engine/; then
   fail=1
 fi
 
-# Shared types any game header may include (game/core/*Types.h). GroundCheck
-# is the base class of both the figure's parts and the vehicles' parts.
-shared='^game/core/[A-Za-z]*Types\.h$|^game/ragdoll/GroundCheck\.h$'
+# Shared types any game header may include (game/core/*Types.h), and base
+# classes that other subsystems derive from: GroundCheck (the figure's and the
+# vehicles' parts) and Ground (props that are ground, such as the piston).
+shared='^game/core/[A-Za-z]*Types\.h$|^game/ragdoll/GroundCheck\.h$|^game/ragdoll/Ground\.h$'
 while IFS= read -r header; do
   subsystem=$(echo "$header" | cut -d/ -f2)
   while IFS= read -r line; do

@@ -111,13 +111,6 @@ concept Record = requires(RecordTable<R>& t) {
 template <typename T>
 void CancelNestedFixups(const T& value, LoadContext& ctx);
 
-// The range of values an enumeration field accepts from content. Every enum
-// read through the generic codec declares one, next to its Describe:
-//   TW_ENUM_RANGE(engine::CameraClear, 0, 1)      // a value in 0..1
-//   TW_ENUM_FLAGS(engine::Constraints, 0x7e)      // any set of these bits
-template <typename E>
-struct EnumRange;
-
 // ------------------------------------------------------------- scalar types
 
 template <>
@@ -432,16 +425,3 @@ void CancelNestedFixups(const T& value, LoadContext& ctx) {
 }
 
 }  // namespace engine
-
-#define TW_ENUM_RANGE(Enum, Lo, Hi)                                                          \
-  template <>                                                                                \
-  struct engine::EnumRange<Enum> {                                                           \
-    static constexpr bool Valid(std::int64_t v) { return v >= (Lo) && v <= (Hi); }           \
-    static std::string Describe() { return std::to_string(Lo) + ".." + std::to_string(Hi); } \
-  }
-#define TW_ENUM_FLAGS(Enum, Mask)                                                                    \
-  template <>                                                                                        \
-  struct engine::EnumRange<Enum> {                                                                   \
-    static constexpr bool Valid(std::int64_t v) { return v >= 0 && (v & ~std::int64_t(Mask)) == 0; } \
-    static std::string Describe() { return "the flags of " + std::to_string(Mask); }                 \
-  }

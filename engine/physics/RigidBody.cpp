@@ -7,10 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 
-TW_ENUM_RANGE(engine::RigidbodyInterpolation, 0, 2);
-TW_ENUM_RANGE(engine::CollisionDetectionMode, 0, 1);
-TW_ENUM_FLAGS(engine::RigidbodyConstraints, 126);
-
 namespace engine {
 namespace {
 using detail::FromBt;
