@@ -20,7 +20,8 @@ int RunGame(const CommandArgs& args) {
   // Declared after the app, so the services stop (and write what they hold)
   // before the world goes.
   engine::services::ScopedServices services(
-      MakeLocalServices(app.world().MainQueue(), engine::paths::DataDir(), RemoteConfigSource(args)));
+      MakeLocalServices(app.world().MainQueue(), engine::paths::DataDir(), RemoteConfigSource(args),
+                        AdNetworkSetup(args, args.options.headless)));
   auto* scenes = app.world().AddSystem(std::make_unique<engine::SceneManager>(app.world()));
   if (args.Has("demo")) {
     // The showcase of the engine's drawing: not one of the game's scenes.
@@ -45,12 +46,14 @@ int RunGame(const CommandArgs& args) {
 
 }  // namespace
 
-TW_REGISTER_COMMAND(kGameCommand,
-                    CommandInfo{
-                        "",
-                        "start the game (in a window unless --headless)",
-                        {"--demo          show the demo scene (sprites, shapes, particles, parallax)",
-                         "--remote-config FILE-OR-URL  fetch the remote settings from this file or address"},
-                        {"remote-config"},
-                        {"demo"},
-                        RunGame})
+TW_REGISTER_COMMAND(
+    kGameCommand,
+    CommandInfo{"",
+                "start the game (in a window unless --headless)",
+                {"--demo          show the demo scene (sprites, shapes, particles, parallax)",
+                 "--remote-config FILE-OR-URL  fetch the remote settings from this file or address",
+                 "--ad-network FILE-OR-JSON    ad network settings (fill rate, latency, failures,",
+                 "                revenue, network) over the adNetwork section of content/Settings.json"},
+                {"remote-config", "ad-network"},
+                {"demo"},
+                RunGame})
