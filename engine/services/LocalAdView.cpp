@@ -102,7 +102,8 @@ void LocalAdView::Begin(const LocalAdProduct& product) {
   beganAt_ = world().time().RealTime();
   rewarded_ = closed_ = false;
   ui::UISprite* card = background.Get();
-  if (!card && GetKind() == Kind::Banner) card = gameObject().GetComponent<ui::UISprite>();  // the strip itself
+  if (!card && GetKind() == Kind::Banner)
+    card = gameObject().GetComponent<ui::UISprite>();  // the strip itself
   if (card) card->color = product.card;
   if (ui::UISprite* s = art.Get()) {
     Json drawing = Json::parse(product.art, nullptr, false);

@@ -21,8 +21,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 

@@ -43,10 +43,14 @@ const NumberField kNumbers[] = {
 const char* const kNetworks[] = {"auto", "local", "scripted", "none"};
 
 bool ParseGeography(const std::string& text, ConsentGeography& out) {
-  if (text == "gdpr") out = ConsentGeography::Gdpr;
-  else if (text == "other") out = ConsentGeography::Other;
-  else if (text == "unknown") out = ConsentGeography::Unknown;
-  else return false;
+  if (text == "gdpr")
+    out = ConsentGeography::Gdpr;
+  else if (text == "other")
+    out = ConsentGeography::Other;
+  else if (text == "unknown")
+    out = ConsentGeography::Unknown;
+  else
+    return false;
   return true;
 }
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Ref.h"
 #include "engine/services/Consent.h"

@@ -22,7 +22,7 @@ void ScriptedAds::Load(AdFormat format, const std::string& unit) {
 
 ScriptedAds::LoadPlan ScriptedAds::PlanLoad(AdFormat format, const std::string& /*unit*/) {
   auto& queue = loads_[Index(format)];
-  LoadOutcome o = defaultLoad[Index(format)];
+  LoadOutcome o = chooseLoad ? chooseLoad(format) : defaultLoad[Index(format)];
   if (!queue.empty()) {
     o = queue.front();
     queue.pop_front();
@@ -43,11 +43,13 @@ AdsInitInfo ScriptedAds::PlanInit(double& delay) {
 void ScriptedAds::Present(int showId, AdFormat format, const ImpressionInfo& ad) {
   showPlacements.push_back(ad.placement);
   auto& queue = shows_[Index(format)];
-  ShowOutcome o = defaultShow[Index(format)];
+  ShowOutcome o = chooseShow ? chooseShow(format) : defaultShow[Index(format)];
   if (!queue.empty()) {
     o = queue.front();
     queue.pop_front();
   }
+  showCalls.push_back({ad.placement, format, o.ending});
+  placements_[showId] = ad.placement;
   if (o.ending == Ending::DisplayFailed) {
     ReportDisplayFailed(showId, MakeAdError(ad_error::kDisplayFailed));
     return;
@@ -72,6 +74,7 @@ bool ScriptedAds::Finish(Ending ending) {
     const int id = held_.front();
     held_.erase(held_.begin());
     if (!ShowAlive(id)) continue;
+    finished.emplace_back(placements_[id], ending);
     if (ending == Ending::DisplayFailed)
       ReportDisplayFailed(id, MakeAdError(ad_error::kDisplayFailed));
     else

@@ -13,7 +13,10 @@
 // Main thread only.
 #include <array>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/services/SimulatedAdNetwork.h"
@@ -45,6 +48,10 @@ class ScriptedAds final : public SimulatedAdNetwork {
   void QueueShow(AdFormat format, ShowOutcome outcome) { shows_[Index(format)].push_back(outcome); }
   std::array<LoadOutcome, kAdFormatCount> defaultLoad{};
   std::array<ShowOutcome, kAdFormatCount> defaultShow{};
+  // When set, they choose the outcome instead of the default (random
+  // outcomes in a soak).
+  std::function<LoadOutcome(AdFormat)> chooseLoad;
+  std::function<ShowOutcome(AdFormat)> chooseShow;
 
   // What the start reports, after `initFrames`.
   AdsInitInfo initInfo{ConsentGeography::Other, false, "scripted network"};
@@ -66,6 +73,15 @@ class ScriptedAds final : public SimulatedAdNetwork {
   };
   std::vector<LoadCall> loadCalls;
   std::vector<std::string> showPlacements;
+  // Each show, as decided: its placement, format and ending (Held ones say
+  // Held; Finish adds the ending it was given in `finished`).
+  struct ShowCall {
+    std::string placement;
+    AdFormat format;
+    Ending ending;
+  };
+  std::vector<ShowCall> showCalls;
+  std::vector<std::pair<std::string, Ending>> finished;
   mutable std::array<int, kAdFormatCount> readyQueries{};
   bool IsReady(AdFormat format, const std::string& unit) const override;
   void Load(AdFormat format, const std::string& unit) override;
@@ -84,6 +100,7 @@ class ScriptedAds final : public SimulatedAdNetwork {
   std::array<std::deque<LoadOutcome>, kAdFormatCount> loads_;
   std::array<std::deque<ShowOutcome>, kAdFormatCount> shows_;
   std::vector<int> held_;
+  std::map<int, std::string> placements_;
 };
 
 }  // namespace engine::services

@@ -24,7 +24,8 @@ using services::AdFormat;
 MaxController* MaxController::instance = nullptr;
 
 void MaxController::Describe(engine::FieldTable<MaxController>& t) {
-  t.Field("isDebugger", &MaxController::isDebugger).Field("showBannerInterval", &MaxController::showBannerInterval);
+  t.Field("isDebugger", &MaxController::isDebugger)
+      .Field("showBannerInterval", &MaxController::showBannerInterval);
 }
 
 MaxController::MaxController()
@@ -97,9 +98,7 @@ void MaxController::OnAdsInitialized(const services::AdsInitInfo& info) {
 
 // ---------------------------------------------------------------- loading
 
-float MaxController::RetryDelay(int failures) {
-  return std::ldexp(1.f, std::clamp(failures, 0, 6));
-}
+float MaxController::RetryDelay(int failures) { return std::ldexp(1.f, std::clamp(failures, 0, 6)); }
 
 bool MaxController::IsInterstitialAvailable() const {
   return initialized && ads_ && !InterstitialAdUnitId.empty() &&
@@ -107,11 +106,13 @@ bool MaxController::IsInterstitialAvailable() const {
 }
 
 bool MaxController::IsRewardVideoAvailable() const {
-  return initialized && ads_ && !RewardedAdUnitId.empty() && ads_->IsReady(AdFormat::Rewarded, RewardedAdUnitId);
+  return initialized && ads_ && !RewardedAdUnitId.empty() &&
+         ads_->IsReady(AdFormat::Rewarded, RewardedAdUnitId);
 }
 
 void MaxController::LoadInterstitial() {
-  if (initialized && ads_ && !InterstitialAdUnitId.empty()) ads_->Load(AdFormat::Interstitial, InterstitialAdUnitId);
+  if (initialized && ads_ && !InterstitialAdUnitId.empty())
+    ads_->Load(AdFormat::Interstitial, InterstitialAdUnitId);
 }
 
 void MaxController::LoadRewardedAd() {
@@ -246,7 +247,8 @@ void MaxController::OnAdLoaded(AdFormat format, const services::ImpressionInfo& 
   }
 }
 
-void MaxController::OnAdLoadFailed(AdFormat format, const std::string& /*unit*/, const services::AdError& error) {
+void MaxController::OnAdLoadFailed(AdFormat format, const std::string& /*unit*/,
+                                   const services::AdError& error) {
   BridgeController* bridge = BridgeController::instance;
   switch (format) {
     case AdFormat::Interstitial:
@@ -331,9 +333,9 @@ void MaxController::OnAdRevenuePaid(AdFormat format, const services::ImpressionI
 }
 
 void MaxController::RevenueReport(const services::ImpressionInfo& ad) {
-  const AnalyticsParams params{{"ad_platform", "AppLovin"},        {"ad_source", ad.networkName},
-                               {"ad_unit_name", ad.adUnitIdentifier}, {"ad_format", ad.adFormat},
-                               {"value", ad.revenue},                  {"currency", "USD"}};
+  const AnalyticsParams params{
+      {"ad_platform", "AppLovin"}, {"ad_source", ad.networkName}, {"ad_unit_name", ad.adUnitIdentifier},
+      {"ad_format", ad.adFormat},  {"value", ad.revenue},         {"currency", "USD"}};
   if (BridgeController* bridge = BridgeController::instance) {
     bridge->LogEvent("ad_impression", params);
     bridge->LogEvent("ad_impression_mediation", params);

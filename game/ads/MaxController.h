@@ -91,7 +91,8 @@ class MaxController : public engine::Component, public engine::services::AdsList
   void OnAdClicked(engine::services::AdFormat format, const engine::services::ImpressionInfo& ad) override;
   void OnAdHidden(engine::services::AdFormat format, const engine::services::ImpressionInfo& ad) override;
   void OnAdRewardReceived(const engine::services::ImpressionInfo& ad) override;
-  void OnAdRevenuePaid(engine::services::AdFormat format, const engine::services::ImpressionInfo& ad) override;
+  void OnAdRevenuePaid(engine::services::AdFormat format,
+                       const engine::services::ImpressionInfo& ad) override;
 
   // "error_code_" and the code's name, or its number when it has none.
   static std::string ErrorCode(const engine::services::AdError& error);

@@ -20,7 +20,8 @@ void OnChangePosY_ByBanner::Describe(engine::FieldTable<OnChangePosY_ByBanner>& 
 float OnChangePosY_ByBanner::Scale() const {
   const engine::ui::UIRect* rect = targetAnchor.Get();
   if (!rect) rect = gameObject().GetComponent<engine::ui::UIRect>();
-  const engine::ui::Canvas* canvas = rect ? rect->GetCanvas() : gameObject().GetComponentInParent<engine::ui::Canvas>();
+  const engine::ui::Canvas* canvas =
+      rect ? rect->GetCanvas() : gameObject().GetComponentInParent<engine::ui::Canvas>();
   return canvas && canvas->Fit().scale > 0 ? canvas->Fit().scale : 1.f;
 }
 
@@ -31,13 +32,15 @@ void OnChangePosY_ByBanner::OnEnable() {
   else
     OnChange(false, 0);
   if (bridge && !connection_)
-    connection_ = bridge->onBannerState.Connect([self = engine::Ref<OnChangePosY_ByBanner>(this)](bool shown, int h) {
-      if (OnChangePosY_ByBanner* me = self.Get()) me->OnChange(shown, h);
-    });
+    connection_ =
+        bridge->onBannerState.Connect([self = engine::Ref<OnChangePosY_ByBanner>(this)](bool shown, int h) {
+          if (OnChangePosY_ByBanner* me = self.Get()) me->OnChange(shown, h);
+        });
 }
 
 void OnChangePosY_ByBanner::OnDisable() {
-  if (connection_ && BridgeController::instance) BridgeController::instance->onBannerState.Disconnect(connection_);
+  if (connection_ && BridgeController::instance)
+    BridgeController::instance->onBannerState.Disconnect(connection_);
   connection_ = 0;
 }
 

@@ -33,7 +33,9 @@ struct Recorder : AdsListener {
   void OnAdsInitialized(const AdsInitInfo& i) override {
     log.push_back(std::string("init ") + ConsentGeographyName(i.geography));
   }
-  void OnAdLoaded(AdFormat f, const ImpressionInfo&) override { log.push_back(Cat("loaded ", AdFormatName(f))); }
+  void OnAdLoaded(AdFormat f, const ImpressionInfo&) override {
+    log.push_back(Cat("loaded ", AdFormatName(f)));
+  }
   void OnAdLoadFailed(AdFormat f, const std::string&, const AdError& e) override {
     log.push_back(Cat("load failed ", AdFormatName(f), " ", e.name));
   }
@@ -43,8 +45,12 @@ struct Recorder : AdsListener {
   void OnAdDisplayFailed(AdFormat f, const ImpressionInfo&, const AdError& e) override {
     log.push_back(Cat("display failed ", AdFormatName(f), " ", e.name));
   }
-  void OnAdClicked(AdFormat f, const ImpressionInfo&) override { log.push_back(Cat("clicked ", AdFormatName(f))); }
-  void OnAdHidden(AdFormat f, const ImpressionInfo&) override { log.push_back(Cat("hidden ", AdFormatName(f))); }
+  void OnAdClicked(AdFormat f, const ImpressionInfo&) override {
+    log.push_back(Cat("clicked ", AdFormatName(f)));
+  }
+  void OnAdHidden(AdFormat f, const ImpressionInfo&) override {
+    log.push_back(Cat("hidden ", AdFormatName(f)));
+  }
   void OnAdRewardReceived(const ImpressionInfo&) override { log.push_back("reward"); }
   void OnAdRevenuePaid(AdFormat f, const ImpressionInfo& ad) override {
     log.push_back(Cat("paid ", AdFormatName(f), " ", ad.revenue));
@@ -66,7 +72,9 @@ TEST(AdNetworkContract, EveryShowEndsOnceAndARewardComesOnlyForAVideoWatchedToIt
   } cases[] = {
       {AdFormat::Interstitial, E::Watched, {"displayed INTER p", "paid INTER 0.01", "hidden INTER"}},
       {AdFormat::Interstitial, E::DisplayFailed, {"display failed INTER AD_DISPLAY_FAILED"}},
-      {AdFormat::Rewarded, E::Watched, {"displayed REWARDED p", "paid REWARDED 0.02", "reward", "hidden REWARDED"}},
+      {AdFormat::Rewarded,
+       E::Watched,
+       {"displayed REWARDED p", "paid REWARDED 0.02", "reward", "hidden REWARDED"}},
       {AdFormat::Rewarded, E::ClosedEarly, {"displayed REWARDED p", "paid REWARDED 0.02", "hidden REWARDED"}},
       {AdFormat::Rewarded, E::DisplayFailed, {"display failed REWARDED AD_DISPLAY_FAILED"}},
   };

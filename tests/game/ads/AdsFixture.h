@@ -1,6 +1,6 @@
 #pragma once
 // A headless launch with the ad layer: the platform (input and a 1280 x 720
-// software screen), a private data folder, recording analytics, attribution
+// software screen, or input alone), a private data folder, recording analytics, attribution
 // and remote configuration, the scripted ad network and consent service, and
 // the launch's objects as the scenes build them (the bridge with its
 // AnalyticsManager, AdjustManager, MaxController, AdmobController and,
@@ -59,7 +59,10 @@ class AdsTest : public ::testing::Test {
     o.headless = true;
     o.dataDir = dir_.string();
     app_ = std::make_unique<engine::App>(o);
-    ASSERT_TRUE(engine::InstallPlatform(*app_));
+    if (WithPlatform())
+      ASSERT_TRUE(engine::InstallPlatform(*app_));
+    else
+      app_->world().AddSystem(std::make_unique<engine::Input>());
     ads = std::make_shared<services::ScriptedAds>(Queue());
     consent = std::make_shared<services::ScriptedConsent>(Queue());
     remote = std::make_shared<services::RecordingRemoteConfig>(Queue());
@@ -89,6 +92,9 @@ class AdsTest : public ::testing::Test {
     installed_.reset();
     installed_ = std::make_unique<services::ScopedServices>(std::move(set));
   }
+
+  // Without the platform the world has input but no screen (faster frames).
+  virtual bool WithPlatform() const { return true; }
 
   engine::World& World() { return app_->world(); }
   const std::shared_ptr<engine::MainThreadQueue>& Queue() { return World().MainQueue(); }

@@ -106,14 +106,16 @@ TEST_F(BridgeRules, AnInterstitialInsideTheCappingIntervalClosesAtOnceAndSkipOve
   struct Case {
     double sinceClose;
     bool skip, shown;
-  } cases[] = {{5, false, false}, {19.5, false, false}, {20.5, false, true}, {5, true, true}, {0, true, true}};
+  } cases[] = {
+      {5, false, false}, {19.5, false, false}, {20.5, false, true}, {5, true, true}, {0, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sinceClose << " s after a close, skip " << c.skip);
     ASSERT_TRUE(FramesUntil([&] { return max->IsInterstitialAvailable(); }));
     bridge->lastTimeShowAd = static_cast<float>(Now() - c.sinceClose);
     const size_t shows = ads->showPlacements.size();
     closed = 0;
-    bridge->ShowInterstitial("replay", [&] { ++closed; }, c.skip);
+    bridge->ShowInterstitial(
+        "replay", [&] { ++closed; }, c.skip);
     if (!c.shown) {
       EXPECT_EQ(closed, 1) << "closed within the call";
       EXPECT_EQ(ads->showPlacements.size(), shows);

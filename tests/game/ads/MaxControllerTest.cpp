@@ -169,13 +169,16 @@ TEST_F(MaxTest, ARewardedRequestWithNothingReadyCallsNothingAndALaterOneCanSucce
   LogCapture log;
   int rewarded = 0;
   bridge->resumeFromAds = false;
-  bridge->ShowRewarded("coin_reward", [&] { ++rewarded; }, nullptr);
+  bridge->ShowRewarded(
+      "coin_reward", [&] { ++rewarded; }, nullptr);
   EXPECT_FALSE(bridge->resumeFromAds);
   EXPECT_TRUE(log.Has(LogLevel::Info, "Ad Reward not ready"));
   Frames(10);
   EXPECT_EQ(rewarded, 0);
-  ASSERT_TRUE(FramesUntil([&] { return bridge->IsRewardReady(); }, 200)) << "the request asked for a new load";
-  bridge->ShowRewarded("coin_reward", [&] { ++rewarded; }, nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return bridge->IsRewardReady(); }, 200))
+      << "the request asked for a new load";
+  bridge->ShowRewarded(
+      "coin_reward", [&] { ++rewarded; }, nullptr);
   Frames(10);
   EXPECT_EQ(rewarded, 1);
 }
@@ -237,9 +240,9 @@ TEST_F(MaxTest, EveryAdEventReachesAnalyticsAndEveryPaidImpressionAttribution) {
   Frames(6);
   const std::vector<std::string> interEvents = {"inter_attempt", "ad_inter_show", "ad_impression",
                                                 "ad_impression_mediation", "ad_inter_click"};
-  const std::vector<std::string> rewardEvents = {"reward_attempt",          "ads_reward_show",
-                                                 "ad_impression",           "ad_impression_mediation",
-                                                 "ads_reward_click",        "ads_reward_complete"};
+  const std::vector<std::string> rewardEvents = {"reward_attempt",   "ads_reward_show",
+                                                 "ad_impression",    "ad_impression_mediation",
+                                                 "ads_reward_click", "ads_reward_complete"};
   std::vector<std::string> names;
   for (const auto& name : analytics->EventNames())
     if (name != "ad_inter_load" && name != "ads_reward_load") names.push_back(name);
@@ -249,7 +252,8 @@ TEST_F(MaxTest, EveryAdEventReachesAnalyticsAndEveryPaidImpressionAttribution) {
   for (const char* placed : {"ad_inter_show", "ad_inter_click"})
     EXPECT_EQ(std::get<std::string>(*analytics->Last(placed)->Param("placement")), "backtomenu") << placed;
   for (const char* placed : {"ads_reward_show", "ads_reward_click", "ads_reward_complete"})
-    EXPECT_EQ(std::get<std::string>(*analytics->Last(placed)->Param("placement")), "vehicle_reward") << placed;
+    EXPECT_EQ(std::get<std::string>(*analytics->Last(placed)->Param("placement")), "vehicle_reward")
+        << placed;
 
   // The revenue report: six parameters in order, then attribution.
   const auto* impression = analytics->Last("ad_impression_mediation");
