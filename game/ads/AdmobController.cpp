@@ -54,7 +54,8 @@ engine::Task AdmobController::AppOpenRequest() {
   isDoneRequest_ = true;
   failedToLoadAOA = true;
   ++currentRetryAppOpenAds;
-  DebugLogError("App open ad failed to load an ad with error : no fill");
+  // Info, not error: a stand-in without fill is how this build is, not a fault.
+  DebugLog("App open ad failed to load an ad with error : no fill");
 }
 
 void AdmobController::ShowAppOpenAd(const std::string& placement) {
