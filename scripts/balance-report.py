@@ -281,8 +281,8 @@ class Report:
         kinds = [k for k in REASONS if any(kind(r) == k for o in outliers for r in o["reasons"])]
         intro = (f"<p>{fmt(len(outliers))} of {fmt(len(self.rows))} runs. Runs scoring above the 99.9th "
                  "percentile are the top 0.1% by definition: they are listed to be looked at, not because they are "
-                 "faults. Replay a run with <code>tumblewreck balance-run --map M --vehicle V --character C --pose P "
-                 "--force F --seed S</code> (or <code>simulate</code> with the same flags).</p>")
+                 "faults. Replay a run with <code>tumblewreck simulate --map M --vehicle V --character C --pose P "
+                 "--force F --seed S</code>.</p>")
 
         def counts_by(column, label):
             order = self.ids(column)
@@ -291,13 +291,13 @@ class Report:
             for o in outliers:
                 for r in o["reasons"]:
                     counts[o[column]][kind(r)] += 1
-                if o.get("floor_drop"):
-                    worst[o[column]] = max(worst[o[column]], o["floor_drop"])
+                if o.get("sunk"):
+                    worst[o[column]] = max(worst[o[column]], o["sunk"])
             rows = [[f"{self.name(column, i)} ({i})"] + [fmt(counts[i][k]) if counts[i][k] else "" for k in kinds] +
                     [fmt(worst[i], 1) if worst[i] else ""] for i in order if any(counts[i].values())]
-            return f"<h3>Outliers per {label}</h3>" + table([label] + kinds + ["largest floor drop (m)"], rows)
+            return f"<h3>Outliers per {label}</h3>" + table([label] + kinds + ["deepest below the floor (m)"], rows)
 
-        head = ["row", "map", "vehicle", "char.", "force", "seed", "score", "end (s)", "floor drop (m)", "why"]
+        head = ["row", "map", "vehicle", "char.", "force", "seed", "score", "end (s)", "below the floor (m)", "why"]
         worst_first = sorted(outliers, key=lambda o: min(REASONS.index(kind(r)) for r in o["reasons"]))
         limit = 500
         rows = []
@@ -305,7 +305,7 @@ class Report:
             rows.append([str(o["row"]), f"{self.name('map', o['map'])} ({o['map']})",
                          f"{self.name('vehicle', o['vehicle'])} ({o['vehicle']})", str(o["character"]),
                          fmt(o["force"], 2), str(o["seed"]), fmt(o.get("score")), fmt(o.get("end_time"), 2),
-                         fmt(o.get("floor_drop"), 2), "; ".join(o["reasons"])])
+                         fmt(o.get("sunk"), 2), "; ".join(o["reasons"])])
         more = (f"<p>… and {fmt(len(outliers) - limit)} more; summary.json lists them all.</p>"
                 if len(outliers) > limit else "")
         return (intro + counts_by("vehicle", "vehicle") + counts_by("map", "map") +

@@ -259,7 +259,7 @@ int RunBalance(const CommandArgs& args) {
   for (std::size_t i = 0; i < grid.size(); ++i) {
     const BalanceRun& r = grid[i];
     std::vector<std::string> c = {exe,
-                                  "balance-run",
+                                  "simulate",
                                   "--map",
                                   std::to_string(r.map),
                                   "--vehicle",

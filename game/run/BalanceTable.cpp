@@ -437,7 +437,7 @@ engine::Json BalanceSummary(const std::vector<BalanceRow>& rows, const BalanceNa
       if (Ended(r) == false) reasons.push_back("did not end");
       if (endTime && *endTime > kLongRunSeconds) reasons.push_back("longer than 30 s");
       if (score && top && *score > *top) reasons.push_back("score above the 99.9th percentile");
-      if (auto below = RowNumber(r, "below_floor"); below && *below > 0)
+      if (auto sunk = RowNumber(r, "sunk"); sunk && *sunk > kSunkMetres)
         reasons.push_back("body below the floor");
     }
     if (reasons.empty()) continue;
@@ -451,7 +451,7 @@ engine::Json BalanceSummary(const std::vector<BalanceRow>& rows, const BalanceNa
     o["seed"] = r.run.seed;
     o["score"] = score ? engine::Json(*score) : engine::Json();
     o["end_time"] = OrNull(endTime);
-    o["floor_drop"] = OrNull(RowNumber(r, "floor_drop"));
+    o["sunk"] = OrNull(RowNumber(r, "sunk"));
     o["reasons"] = reasons;
     outliers.push_back(std::move(o));
   }

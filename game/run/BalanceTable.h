@@ -72,11 +72,15 @@ std::optional<double> Quantile(const std::vector<double>& sorted, double p);
 
 // Game seconds after which a run counts as long, for the outlier list.
 constexpr double kLongRunSeconds = 30;
+// How far a body may end below the floor the figure started on (simulate's
+// "sunk", m) before the run counts as one that lost a body through it: more
+// than the largest wheel or panel is thick.
+constexpr double kSunkMetres = 1;
 
 // The summary: per map, vehicle, force and character the count of runs,
 // failed runs, the share that ended, the median, 10th and 90th percentile of
 // the score, the median end time and the median coins, plus the outliers
 // (failed runs, runs that did not end, ran longer than kLongRunSeconds,
-// scored above the 99.9th percentile of all scores, or left a body below the
-// floor) with the reasons of each.
+// scored above the 99.9th percentile of all scores, or left a body more than
+// kSunkMetres below the floor) with the reasons of each.
 engine::Json BalanceSummary(const std::vector<BalanceRow>& rows, const BalanceNames& names);

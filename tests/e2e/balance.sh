@@ -47,9 +47,8 @@ def flatten(obj, prefix=""):
     return out
 
 fields = sorted(flatten(sim))
-extra = ["below_floor", "floor_drop"]  # what the worker adds to simulate's JSON
 inputs = ["map", "vehicle", "character", "pose", "force", "seed"]
-assert header == inputs + sorted(fields + extra) + ["coins_run", "coins_best_run", "error"], header
+assert header == inputs + fields + ["coins_run", "coins_best_run", "error"], header
 
 # The grid in order: map, vehicle, force, seed.
 cells = [(r[0], r[1], r[4], r[5]) for r in rows]
@@ -71,11 +70,11 @@ for r in rows:
     score = int(row["score"])
     assert int(row["coins_run"]) == coins(score, False), row
     assert int(row["coins_best_run"]) == coins(score, True), row
-    assert int(row["below_floor"]) >= 0, row
+    assert float(row["sunk"]) >= 0, row
     assert sum(int(row["scores." + k]) for k in ("Regular", "BoneBreak", "Dismembered", "VehicleBreak", "Air",
                                                 "Flip")) == score, row
 
-# The worker's run is simulate's run: every field of simulate's JSON, the same values.
+# A row is the run simulate plays: every field of its JSON, the same values.
 row = dict(zip(header, rows[15]))
 for name, value in flatten(sim).items():
     text = row[name]

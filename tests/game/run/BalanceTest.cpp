@@ -13,13 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/RigidBody.h"
-#include "game/run/BalanceFloor.h"
 #include "game/run/BalanceTable.h"
 #include "game/run/BalanceWorkers.h"
 #include "game/run/RunCoins.h"
-#include "game/vehicles/Vehicle.h"
-#include "tests/game/run/RunFixture.h"
 
 namespace {
 
@@ -164,13 +160,11 @@ TEST(BalanceSummary, GroupsAndOutliersNameEachReason) {
   std::vector<BalanceRow> rows;
   // Map 1: ten ordinary runs; map 2: the odd ones.
   for (int s = 1; s <= 10; ++s)
-    rows.push_back(Row(
-        1, 0, "1", s,
-        R"({"ended": true, "end_time": 7.5, "below_floor": 0, "score": )" + std::to_string(s * 100) + "}"));
-  rows.push_back(
-      Row(2, 3, "0.2", 1, R"({"ended": false, "end_time": 60, "below_floor": 0, "score": 90000})"));
-  rows.push_back(Row(2, 3, "0.2", 2, R"({"ended": true, "end_time": 8, "below_floor": 2, "floor_drop": 3.4,
-                                         "score": 400})"));
+    rows.push_back(
+        Row(1, 0, "1", s,
+            R"({"ended": true, "end_time": 7.5, "sunk": 0.2, "score": )" + std::to_string(s * 100) + "}"));
+  rows.push_back(Row(2, 3, "0.2", 1, R"({"ended": false, "end_time": 60, "score": 90000})"));
+  rows.push_back(Row(2, 3, "0.2", 2, R"({"ended": true, "end_time": 8, "sunk": 3.4, "score": 400})"));
   rows.push_back(Row(2, 3, "0.2", 3, "", "killed after 120 s (wall-clock limit)"));
   BalanceNames names;
   names.maps = {{1, "Hill Road"}, {2, "Stairway"}};
@@ -201,7 +195,7 @@ TEST(BalanceSummary, GroupsAndOutliersNameEachReason) {
   EXPECT_EQ(huge["reasons"],
             engine::Json::array({"did not end", "longer than 30 s", "score above the 99.9th percentile"}));
   EXPECT_EQ(s["outliers"][1]["reasons"], engine::Json::array({"body below the floor"}));
-  EXPECT_EQ(s["outliers"][1]["floor_drop"], 3.4);
+  EXPECT_EQ(s["outliers"][1]["sunk"], 3.4);
   EXPECT_EQ(s["outliers"][2]["reasons"],
             engine::Json::array({"failed: killed after 120 s (wall-clock limit)"}));
 }
@@ -236,7 +230,7 @@ TEST(BalanceWorkers, EachWayAChildEndsBecomesAnOutcomeAndALine) {
       Sh("kill -SEGV $$"),
       Sh("exec sleep 30"),
       Sh("yes"),
-      {"/nonexistent/tumblewreck", "balance-run"},
+      {"/nonexistent/tumblewreck", "simulate"},
       Sh("sleep 3 & echo left-behind"),                  // a process that keeps the pipes open
       Sh("yes warning | head -c 50000 >&2; echo done"),  // many warnings are no failure
   };
@@ -311,44 +305,6 @@ TEST(BalanceWorkers, AStopKillsTheRunningChildrenAndStartsNoMore) {
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10);  // killed
   EXPECT_EQ(done, std::vector<std::size_t>{0});
   EXPECT_FALSE(std::filesystem::exists(marker));  // nothing after the stop started
-}
-
-// ---- Bodies below the floor ------------------------------------------------------
-
-class BalanceFloorCheck : public run_test::RunScene {};
-
-TEST_F(BalanceFloorCheck, CountsBodiesUnderTheMapsLowestSurfaceEvenAfterTheEndHidesThePlayRoot) {
-  SimulateRequest request;
-  request.vehicle = 13;
-  request.force = 1;
-  std::string error;
-  GamePlayCTL* run = PrepareRun(*app(), request, error);
-  ASSERT_TRUE(run) << error;
-  const FloorCheck atStart = CheckFloor(*run);
-  ASSERT_TRUE(atStart.known);
-  EXPECT_EQ(atStart.below, 0);
-  EXPECT_EQ(atStart.drop, 0);
-  ASSERT_TRUE(PlayRun(*app(), *run, request).ended);
-  const FloorCheck atEnd = CheckFloor(*run);
-  EXPECT_EQ(atEnd.floor, atStart.floor);
-
-  // Two bodies above the floor at the end, one of the vehicle and one of the
-  // figure, go 5 m and 2 m under it.
-  auto above = [&](engine::GameObject& root) -> engine::RigidBody* {
-    for (engine::RigidBody* b : root.GetComponentsInChildren<engine::RigidBody>(true))
-      if (b->Position().y >= atEnd.floor &&
-          b->gameObject().GetComponentsInChildren<engine::RigidBody>(true).size() == 1)
-        return b;  // moves no other body along with it
-    return nullptr;
-  };
-  engine::RigidBody* part = above(run->CurrentVehicle_->gameObject());
-  engine::RigidBody* limb = above(run->StickManCurrent_->gameObject());
-  ASSERT_TRUE(part && limb);
-  part->SetPosition({part->Position().x, atEnd.floor - 5, 0});
-  limb->SetPosition({limb->Position().x, atEnd.floor - 2, 0});
-  const FloorCheck moved = CheckFloor(*run);
-  EXPECT_EQ(moved.below, atEnd.below + 2);
-  EXPECT_NEAR(moved.drop, std::max(atEnd.drop, 5.f), 0.01);
 }
 
 }  // namespace
