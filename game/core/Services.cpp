@@ -10,7 +10,6 @@
 #include "engine/services/LocalDevice.h"
 #include "engine/services/LocalRemoteConfig.h"
 #include "engine/services/ScriptedAds.h"
-#include "engine/services/ScriptedConsent.h"
 #include "game/core/CommandLine.h"
 
 namespace services = engine::services;
@@ -68,9 +67,8 @@ services::ServiceSet MakeLocalServices(const std::shared_ptr<engine::MainThreadQ
       return c && c->Answer() == services::ConsentAnswer::Granted;
     });
   } else if (ads.network == "scripted") {
-    auto consent = std::make_shared<services::ScriptedConsent>(queue);
-    consent->formError = services::ConsentError{10, "no screen to show the consent form on"};
-    set.consent = consent;
+    // No consent service: without a screen nobody can answer, and nothing
+    // may be recorded in the player's name.
     auto scripted = std::make_shared<services::ScriptedAds>(queue);
     scripted->initInfo.geography = ads.settings.geography;
     set.ads = scripted;

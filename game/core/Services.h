@@ -17,11 +17,10 @@ struct CommandArgs;
 std::string RemoteConfigSource(const CommandArgs& args);
 
 // Which ad network and consent service a launch uses. "local": the network
-// and the consent dialog drawn in the window; "scripted": the scripted ones
-// (headless runs: ads end as the defaults of ScriptedAds say, and the
-// consent form fails to show, so no answer is ever recorded without a
-// screen); "none": no ad network (the game starts without ads) and no
-// consent service.
+// and the consent dialog drawn in the window; "scripted": the scripted
+// network (headless runs: ads end as the defaults of ScriptedAds say) and no
+// consent service, so no answer is ever recorded without a screen; "none":
+// no ad network (the game starts without ads) and no consent service.
 struct AdsSetup {
   std::string network = "scripted";
   engine::services::LocalAdsSettings settings;
