@@ -24,12 +24,13 @@ namespace {
 // About 0.2 s in the release build, a few seconds under the sanitizers.
 constexpr int kRequests = 10000;
 
-const char* const kInterPlacements[] = {"playing",     "replay",    "resetgame",  "closepropshop", "closevehicleshop",
-                                        "settingclose", "backtohome", "backtomenu", "mainmenu",      "resume"};
-const char* const kRewardPlacements[] = {"replay_reward",  "x2coin_reward",     "coin_reward",     "playtest_reward",
-                                         "mapsuggest_reward", "suggest_reward", "prop_reward",     "stickman_reward",
-                                         "vehicle_reward", "x2daily_reward",    "x2mission_reward", "spin_reward",
-                                         "deal_reward",    "coinbonus_reward"};
+const char* const kInterPlacements[] = {"playing",          "replay",       "resetgame",  "closepropshop",
+                                        "closevehicleshop", "settingclose", "backtohome", "backtomenu",
+                                        "mainmenu",         "resume"};
+const char* const kRewardPlacements[] = {
+    "replay_reward",    "x2coin_reward", "coin_reward",     "playtest_reward", "mapsuggest_reward",
+    "suggest_reward",   "prop_reward",   "stickman_reward", "vehicle_reward",  "x2daily_reward",
+    "x2mission_reward", "spin_reward",   "deal_reward",     "coinbonus_reward"};
 
 // A screen that asks for ads; destroyed at random.
 struct Requester : engine::Component {};
@@ -55,7 +56,10 @@ TEST_F(AdSoak, RandomRequestsOutcomesPausesAndFramesKeepEveryRule) {
   ads->chooseShow = [&](AdFormat) {
     Show o;
     const int r = pick(20);
-    o.ending = r < 9 ? Ending::Watched : r < 14 ? Ending::ClosedEarly : r < 17 ? Ending::DisplayFailed : Ending::Held;
+    o.ending = r < 9    ? Ending::Watched
+               : r < 14 ? Ending::ClosedEarly
+               : r < 17 ? Ending::DisplayFailed
+                        : Ending::Held;
     o.frames = 1 + pick(8);
     o.click = chance(0.2);
     return o;
@@ -177,11 +181,13 @@ TEST_F(AdSoak, RandomRequestsOutcomesPausesAndFramesKeepEveryRule) {
     droppedForDead += !lived && watched && q.rewards == 0;
   }
   std::printf(
-      "ad soak: %d requests (%d interstitial, %d rewarded) in %d frames; %d shown, %d interstitials closed at once; "
-      "%d rewards earned, %d paid; %d held ads finished by hand; %d requesters destroyed (%d callbacks dropped "
+      "ad soak: %d requests (%d interstitial, %d rewarded) in %d frames; %d shown, %d interstitials closed "
+      "at once; "
+      "%d rewards earned, %d paid; %d held ads finished by hand; %d requesters destroyed (%d callbacks "
+      "dropped "
       "with them); %d app pauses, %d taps\n",
-      kRequests, inter, rewarded, frames, shown, closedAtOnce, earned, paid, finishedHeld, destroyed, droppedForDead,
-      pauses, taps);
+      kRequests, inter, rewarded, frames, shown, closedAtOnce, earned, paid, finishedHeld, destroyed,
+      droppedForDead, pauses, taps);
 
   EXPECT_EQ(doubleClose, 0) << "an interstitial closed twice";
   EXPECT_EQ(lostClose, 0) << "an interstitial of a living requester never closed";
