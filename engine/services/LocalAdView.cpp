@@ -27,9 +27,9 @@ const LocalAdProduct kProducts[] = {
      {0.15f, 0.35f, 0.62f, 1}, {0.56f, 0.79f, 0.98f, 1},
      R"({"pixelsPerUnit": 128, "size": [2, 2], "shapes": [
           {"kind": "rectangle", "size": [1.7, 1.0], "center": [0, -0.2], "cornerRadius": 0.38, "fill": "#e3f2fd", "outline": "#64b5f6", "outlineWidth": 0.05},
-          {"kind": "circle", "size": [0.42, 0.42], "center": [0.3, 0.62], "fill": "#ffffff"},
-          {"kind": "circle", "size": [0.56, 0.56], "center": [0.62, 0.7], "fill": "#ffffff"},
-          {"kind": "circle", "size": [0.4, 0.4], "center": [0.9, 0.6], "fill": "#ffffff"}]})"},
+          {"kind": "circle", "size": [0.42, 0.42], "center": [0.15, 0.6], "fill": "#ffffff"},
+          {"kind": "circle", "size": [0.56, 0.56], "center": [0.45, 0.68], "fill": "#ffffff"},
+          {"kind": "circle", "size": [0.4, 0.4], "center": [0.72, 0.6], "fill": "#ffffff"}]})"},
     {"Rocket Sneakers", "Run faster than your excuses.", "Install",
      {0.2f, 0.2f, 0.24f, 1}, {1.0f, 0.44f, 0.0f, 1},
      R"({"pixelsPerUnit": 128, "size": [2, 2], "shapes": [
@@ -77,7 +77,8 @@ void LocalAdView::Describe(FieldTable<LocalAdView>& t) {
       .Field("actionLabel", &LocalAdView::actionLabel)
       .Field("closeButton", &LocalAdView::closeButton)
       .Field("actionButton", &LocalAdView::actionButton)
-      .Field("content", &LocalAdView::content);
+      .Field("content", &LocalAdView::content)
+      .Field("hint", &LocalAdView::hint);
 }
 
 int LocalAdView::ProductCount() { return kProductCount; }
@@ -149,6 +150,7 @@ void LocalAdView::Refresh() {
       SetActive(closeButton, true);
       if (ui::UISprite* p = progress.Get())
         p->SetFillAmount(length > 0 ? static_cast<float>(std::min(1.0, elapsed / length)) : 1.f);
+      if (GameObject* h = hint.Get()) h->SetActive(!rewarded_);
       if (ui::UILabel* l = countdown.Get()) {
         const int left = static_cast<int>(std::ceil(length - elapsed));
         l->SetText(rewarded_ ? "Reward earned!" : "Reward in " + std::to_string(std::max(left, 1)) + " s");

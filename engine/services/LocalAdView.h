@@ -9,6 +9,7 @@
 //     picture, the video's progress bar, a horizontal fill)
 //   "productName", "tagline", "countdown": UILabel
 //   "closeButton", "actionButton": UIButton
+//   "hint": the rewarded video's "close early, no reward" line
 //   "content": the banner's contents, laid out for a strip 150 units high
 //     and scaled to the strip's height
 //
@@ -53,6 +54,7 @@ class LocalAdView : public Component {
   Ref<ui::UILabel> productName, tagline, countdown, actionLabel;
   Ref<ui::UIButton> closeButton, actionButton;
   Ref<GameObject> content;
+  Ref<GameObject> hint;  // the rewarded video's warning, hidden once the reward is earned
 
   static void Describe(FieldTable<LocalAdView>& t);
 
