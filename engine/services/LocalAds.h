@@ -9,7 +9,8 @@
 //     reward only when it has played to its end, and the player may close it
 //     early (no reward);
 //   - banner: a strip across the top of the screen, 150 pixels high, loaded
-//     again every `bannerRefresh` seconds while it is up.
+//     again every `bannerRefresh` seconds while it is up (10 s after a
+//     failed load, or sooner when bannerRefresh is shorter).
 //
 // Fill rate, load latency, load and display failures and the revenue of each
 // impression come from LocalAdsSettings (content/Settings.json, section
@@ -28,6 +29,7 @@
 // line), never a crash.
 //
 // Main thread only.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -101,6 +103,8 @@ class LocalAds final : public SimulatedAdNetwork {
   void Dismiss(int showId) override;
   void PresentBanner(const ImpressionInfo* ad, std::uint64_t generation) override;
   double BannerRefreshDelay() const override { return settings_.bannerRefresh; }
+  // A failed banner is tried again sooner than a shown one is refreshed.
+  double BannerRetryDelay() const override { return std::min(10.f, settings_.bannerRefresh); }
   double Now() const override;
 
  private:

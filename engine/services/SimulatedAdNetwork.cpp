@@ -243,9 +243,8 @@ void SimulatedAdNetwork::LoadBanner() {
 void SimulatedAdNetwork::BannerLoaded(std::uint64_t generation, const LoadPlan& plan) {
   if (generation != banner_.generation) return;
   banner_.loading = false;
-  const double refresh = BannerRefreshDelay();
-  auto reloadLater = [this, generation, refresh] {
-    After(refresh, [this, generation] {
+  auto reloadLater = [this, generation](double delay) {
+    After(delay, [this, generation] {
       if (generation == banner_.generation) LoadBanner();
     });
   };
@@ -253,7 +252,7 @@ void SimulatedAdNetwork::BannerLoaded(std::uint64_t generation, const LoadPlan& 
     // The banner on screen, if any, stays until a new one loads.
     const std::string unit = banner_.unit;
     Emit([&](AdsListener& l) { l.OnAdLoadFailed(AdFormat::Banner, unit, plan.error); });
-    reloadLater();
+    reloadLater(BannerRetryDelay());
     return;
   }
   banner_.loaded = true;
@@ -267,7 +266,7 @@ void SimulatedAdNetwork::BannerLoaded(std::uint64_t generation, const LoadPlan& 
   const ImpressionInfo ad = banner_.ad;
   Emit([&](AdsListener& l) { l.OnAdLoaded(AdFormat::Banner, ad); });
   PayBannerIfSeen();
-  reloadLater();
+  reloadLater(BannerRefreshDelay());
 }
 
 void SimulatedAdNetwork::PayBannerIfSeen() {

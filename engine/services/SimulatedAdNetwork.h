@@ -66,9 +66,10 @@ class SimulatedAdNetwork : public AdsService {
   // The banner to draw: null for none; `generation` changes with every
   // banner loaded.
   virtual void PresentBanner(const ImpressionInfo* /*ad*/, std::uint64_t /*generation*/) {}
-  // How long a banner stays before the network loads the next, and how long
-  // it waits after a failed banner load; a very large value never reloads.
+  // How long a banner stays before the network loads the next; a very large
+  // value never reloads. And how long it waits after a failed banner load.
   virtual double BannerRefreshDelay() const = 0;
+  virtual double BannerRetryDelay() const { return BannerRefreshDelay(); }
   // The timers' clock.
   virtual double Now() const = 0;
   // Timer runs so far: one per frame while timers wait (a clock in frames).

@@ -54,7 +54,8 @@ TEST_F(ShippedLaunch, TheGameSceneBringsTheAdLayerUpAndEndsTheLaunchWithTheBanne
 
 TEST_F(ShippedLaunch, TheLoadingSceneKeepsOneBridgeAndOneControllerAcrossTheSceneChange) {
   ASSERT_TRUE(scenes_->LoadSceneNow(0));
-  ASSERT_TRUE(FramesUntil([&] { return MaxController::instance && MaxController::instance->initialized; }, 300));
+  ASSERT_TRUE(
+      FramesUntil([&] { return MaxController::instance && MaxController::instance->initialized; }, 300));
   MaxController* first = MaxController::instance;
   BridgeController* bridge0 = BridgeController::instance;
   ASSERT_TRUE(scenes_->LoadSceneNow(1));
