@@ -58,6 +58,19 @@ engine::Task AdmobController::AppOpenRequest() {
   DebugLog("App open ad failed to load an ad with error : no fill");
 }
 
+void AdmobController::OnApplicationPause(bool paused) {
+  if (instance != this) return;
+  engine::Log::Info(paused ? "App State is Background" : "App State is Foreground");
+  if (!paused) StartTask(ReturnToForeground(), "app-open-on-return");
+}
+
+engine::Task AdmobController::ReturnToForeground() {
+  co_await engine::NextFrame();
+  BridgeController* bridge = BridgeController::instance;
+  if (initialized && bridge && !bridge->resumeFromAds && bridge->isLoadGameSuccess)
+    ShowAppOpenAd("backtogame_aoa");
+}
+
 void AdmobController::ShowAppOpenAd(const std::string& placement) {
   BridgeController* bridge = BridgeController::instance;
   if (!RemoteConfig::instance || !bridge || !bridge->isCheckFirebase || !bridge->CanShowAOA() ||

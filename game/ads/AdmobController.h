@@ -10,6 +10,10 @@
 //   - the loading screen's app-open step sees its request done and shows
 //     nothing;
 //   - no banner view exists, so the banner calls do nothing.
+// The return to the foreground asks for the "backtogame_aoa" app-open ad
+// (which finds none) only once initialised, when the app did not leave
+// because of an ad (the bridge's resumeFromAds) and once the main menu has
+// started (isLoadGameSuccess).
 // Nothing is reported to analytics: no network answered.
 //
 // Publishes itself in `instance` when created (the first one); lives on the
@@ -41,6 +45,7 @@ class AdmobController : public engine::Component {
 
   void Awake() override;
   void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
 
   // Called by the mediation controller's start.
   void InitializeAds();
@@ -67,6 +72,7 @@ class AdmobController : public engine::Component {
 
  private:
   engine::Task AppOpenRequest();
+  engine::Task ReturnToForeground();
   engine::Task InterstitialClosePath();
   bool isDoneRequest_ = false;
   engine::TaskHandle request_, closePath_;

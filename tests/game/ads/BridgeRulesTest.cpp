@@ -268,5 +268,29 @@ TEST_F(BridgeRules, AWantedBannerThatFailedShowsOnceTheNetworkLoadsOne) {
   EXPECT_TRUE(ads->BannerVisible());
 }
 
+TEST_F(BridgeRules, BackInTheForegroundTheAppOpenAdIsAskedForOnlyWhenTheAppDidNotLeaveForAnAd) {
+  Launch();
+  ASSERT_TRUE(FramesUntil([&] { return bridge->isCheckFirebase && admob->initialized; }));
+  struct Case {
+    const char* name;
+    bool menuStarted, resumeFromAds, asked;
+  } cases[] = {
+      {"back during the first launch, before the menu", false, false, false},
+      {"back while an ad is up", true, true, false},
+      {"back from elsewhere", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    admob->placementAOA.clear();
+    bridge->isLoadGameSuccess = c.menuStarted;
+    bridge->resumeFromAds = c.resumeFromAds;
+    World().SetApplicationPaused(true);
+    Frame();
+    World().SetApplicationPaused(false);
+    Frames(2);
+    EXPECT_EQ(admob->placementAOA, c.asked ? "backtogame_aoa" : "");
+  }
+}
+
 }  // namespace
 }  // namespace ads_test
