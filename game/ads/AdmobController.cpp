@@ -6,6 +6,7 @@
 #include "game/ads/BridgeController.h"
 #include "game/ads/MaxController.h"
 #include "game/analytics/RemoteConfig.h"
+#include "game/device/ConnectInternetManager.h"
 
 namespace PeltoMobileAds {
 
@@ -73,8 +74,9 @@ engine::Task AdmobController::ReturnToForeground() {
 
 void AdmobController::ShowAppOpenAd(const std::string& placement) {
   BridgeController* bridge = BridgeController::instance;
-  if (!RemoteConfig::instance || !bridge || !bridge->isCheckFirebase || !bridge->CanShowAOA() ||
-      !bridge->HasInternet())
+  auto* checker = Qeru::ConnectInternetManager::instance;
+  if (!RemoteConfig::instance || !bridge || !bridge->isCheckFirebase || !bridge->CanShowAOA() || !checker ||
+      !checker->isOnline)
     return;
   placementAOA = placement;
   // Never an ad to show, and none loaded that could still be fresh: ask again.

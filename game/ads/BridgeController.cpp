@@ -7,11 +7,14 @@
 #include "engine/core/World.h"
 #include "engine/render/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/Services.h"
 #include "engine/ui/UIMessage.h"
 #include "game/ads/AdmobController.h"
 #include "game/ads/MaxController.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/RemoteConfig.h"
+#include "game/device/ConnectInternetManager.h"
+#include "game/timeservice/MyTime.h"
 #include "game/util/FPSDisplay.h"
 
 namespace Corvane::Bridge {
@@ -22,7 +25,6 @@ using PeltoMobileAds::AdmobController;
 using PeltoMobileAds::MaxController;
 
 BridgeController* BridgeController::instance = nullptr;
-std::function<bool()> BridgeController::timeServiceStarted;
 
 void BridgeController::Describe(engine::FieldTable<BridgeController>& t) {
   t.Field("analytics", &BridgeController::analytics)
@@ -57,6 +59,11 @@ BridgeController::Callback BridgeController::WhileAlive(const engine::Component&
   };
 }
 
+bool BridgeController::HasInternet() const {
+  const engine::services::DeviceService* device = engine::services::Device();
+  return device && device->InternetReachability() != engine::services::Reachability::NotReachable;
+}
+
 MaxController* BridgeController::MaxCtl() const {
   if (MaxController* m = Max.Get()) return m;
   return MaxController::instance;
@@ -88,7 +95,8 @@ engine::Task BridgeController::StartUp() {
     SetPropertyAppVersion();
     engine::Prefs().SetInt("IsFirstOpen", 1);
   }
-  co_await engine::Until([] { return !timeServiceStarted || timeServiceStarted(); });
+  co_await engine::Until([] { return MyTime::instance != nullptr; });
+  co_await engine::Until([] { return MyTime::instance && MyTime::instance->isDoneStart; });
   co_await engine::Until([] {
     engine::Input* input = engine::Input::Current();
     return input && input->TouchCount() > 0;
@@ -133,8 +141,13 @@ void BridgeController::LoadScene() {
 engine::Task BridgeController::FinishLaunch() {
   // What the loading screen does once the scene has loaded, minus its bar:
   // the services first, then the opening ad, then the banner.
+  co_await engine::Until([] {
+    auto* checker = Qeru::ConnectInternetManager::instance;
+    return checker && checker->ChecksDone() > 0;  // its first answer, online or not
+  });
   co_await engine::Until([this] { return RemoteConfig::instance != nullptr && isCheckFirebase; });
-  const bool online = HasInternet();
+  auto* checker = Qeru::ConnectInternetManager::instance;
+  const bool online = checker && checker->isOnline;
   Log::Info(Cat("isOnline: ", online ? "True" : "False"));
   co_await OpeningAdAtLaunch(online);
   ShowBanner();

@@ -135,10 +135,9 @@ class BridgeController : public engine::Component {
   bool IsInterReady() const { return CheckStatusShowInter() && CheckTimeShowInter(); }
   // Max has a rewarded video ready.
   bool IsRewardReady() const;
-  // Whether the device reports any network. The device service cannot tell
-  // yet (the connectivity work adds it), so this says yes: the ad network of
-  // this machine needs none.
-  bool HasInternet() const { return true; }
+  // The device service reports some network reachability (false without
+  // a device service).
+  bool HasInternet() const;
   bool isDeviceTest() const { return _isDeviceTest; }
   // Inverts the test mode; the FPS overlay on this object follows it.
   void ChangeTestMode();
@@ -174,8 +173,9 @@ class BridgeController : public engine::Component {
   // a launch goes to `sceneLoader` (set by the loading screen); later ones
   // are ignored, so two askers never start two loads. Without a loading
   // screen (this build starts in the game scene) the bridge finishes the
-  // launch as the loading screen would: it waits for the services, offers
-  // the opening ad and asks for the banner.
+  // launch as the loading screen would: it waits for the connectivity
+  // checker's first answer and the services, offers the opening ad and asks
+  // for the banner.
   void LoadScene();
   std::function<void()> sceneLoader;
   bool sceneLoadRequested = false;
@@ -186,10 +186,6 @@ class BridgeController : public engine::Component {
   // apart ("TIME OUT!" when none came). Ends once the ad has been asked for.
   engine::Task OpeningAdAtLaunch(bool online);
   int openingAdChecks = 0;  // checks made by the latest OpeningAdAtLaunch
-  // The time service's "my start has finished", set by the time service;
-  // the start-up waits for it before the test gesture. Empty: this build has
-  // no time service, and the start-up does not wait.
-  static std::function<bool()> timeServiceStarted;
 
   // ---- Reports, forwarded to AnalyticsManager ------------------------------
   void LogAdsEvent(AdsEvent eventType, std::optional<std::string_view> placement, std::string_view errorMsg);

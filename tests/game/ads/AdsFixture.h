@@ -4,7 +4,8 @@
 // and remote configuration, the scripted ad network and consent service, and
 // the launch's objects as the scenes build them (the bridge with its
 // AnalyticsManager, AdjustManager, MaxController, AdmobController and,
-// optionally, CMP; the remote-configuration object).
+// optionally, CMP; the remote-configuration object, the clock and the
+// connectivity checker).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/App.h"
 #include "engine/core/GameObject.h"
@@ -34,6 +36,8 @@
 #include "game/analytics/AdjustManager.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/RemoteConfig.h"
+#include "game/device/ConnectInternetManager.h"
+#include "game/timeservice/MyTime.h"
 
 namespace ads_test {
 
@@ -63,6 +67,8 @@ class AdsTest : public ::testing::Test {
       ASSERT_TRUE(engine::InstallPlatform(*app_));
     else
       app_->world().AddSystem(std::make_unique<engine::Input>());
+    device = std::make_shared<services::RecordingDevice>(Queue());
+    device->resolve = [](const std::string&) { return services::HostLookup{true, "", {"192.0.2.1"}}; };
     ads = std::make_shared<services::ScriptedAds>(Queue());
     consent = std::make_shared<services::ScriptedConsent>(Queue());
     remote = std::make_shared<services::RecordingRemoteConfig>(Queue());
@@ -118,14 +124,19 @@ class AdsTest : public ::testing::Test {
     bridge->Admob = admob;
     bridge->sceneLoader = [this] { ++sceneLoads; };
     remoteObject = World().CreateObject("RemoteConfig")->AddComponent<RemoteConfig>();
+    // The clock settles on the device's time (no server), then the checker
+    // finds the device online.
+    clock = World().CreateObject("MyTime")->AddComponent<MyTime>();
+    clock->isAllowGetTimeOnline = false;
+    World().CreateObject("Connect Internet Manager")->AddComponent<Qeru::ConnectInternetManager>();
   }
   // The launch's objects go (a restart of the application keeps the store).
   void Quit() {
-    World().DestroySceneObjects();
-    for (auto* o : std::vector<engine::GameObject*>{bridge ? &bridge->gameObject() : nullptr,
-                                                    remoteObject ? &remoteObject->gameObject() : nullptr})
-      if (o) World().Destroy(o);
+    std::vector<engine::GameObject*> roots;
+    for (const auto& r : World().Roots()) roots.push_back(r.get());
+    for (engine::GameObject* o : roots) World().Destroy(o);
     World().FlushDestroyed();
+    clock = nullptr;
     bridge = nullptr;
     max = nullptr;
     admob = nullptr;
@@ -154,12 +165,24 @@ class AdsTest : public ::testing::Test {
     }));
     bridge->SetTimeShowAds(0);
   }
+  // Plays frames, a millisecond of wall time apart, until the connectivity
+  // checker has answered once (its look-ups run on threads; frames without
+  // a pause would use up its 5 s of game real time before they answer).
+  bool AwaitConnectivity() {
+    for (int i = 0; i < 3000; ++i) {
+      auto* checker = Qeru::ConnectInternetManager::instance;
+      if (checker && checker->ChecksDone() > 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Frame();
+    }
+    return false;
+  }
   engine::Input& Input() { return *engine::Input::Current(); }
 
   std::shared_ptr<services::RecordingAnalytics> analytics = std::make_shared<services::RecordingAnalytics>();
   std::shared_ptr<services::RecordingAttribution> attribution =
       std::make_shared<services::RecordingAttribution>();
-  std::shared_ptr<services::RecordingDevice> device = std::make_shared<services::RecordingDevice>();
+  std::shared_ptr<services::RecordingDevice> device;
   std::shared_ptr<services::ScriptedAds> ads;
   std::shared_ptr<services::ScriptedConsent> consent;
   std::shared_ptr<services::RecordingRemoteConfig> remote;
@@ -171,6 +194,7 @@ class AdsTest : public ::testing::Test {
   AnalyticsManager* analyticsManager = nullptr;
   AdjustManager* adjust = nullptr;
   RemoteConfig* remoteObject = nullptr;
+  MyTime* clock = nullptr;
   int sceneLoads = 0;
 
   std::unique_ptr<engine::App> app_;

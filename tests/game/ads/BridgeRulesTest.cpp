@@ -31,6 +31,7 @@ TEST_F(BridgeRules, TheFirstLaunchCountsOneAndOffersNoOpeningAdTheSecondOffersOn
   LogCapture log;
   Launch();
   bridge->sceneLoader = nullptr;  // no loading screen: the bridge ends the launch itself
+  ASSERT_TRUE(AwaitConnectivity());
   ASSERT_TRUE(FramesUntil([&] { return log.Has(LogLevel::Info, "Active!"); }));
   EXPECT_EQ(Prefs().GetInt("Amount_Open", 0), 1);
   EXPECT_EQ(bridge->amountOpen, 1);
@@ -49,6 +50,7 @@ TEST_F(BridgeRules, TheFirstLaunchCountsOneAndOffersNoOpeningAdTheSecondOffersOn
   log.Clear();
   Launch();
   bridge->sceneLoader = nullptr;
+  ASSERT_TRUE(AwaitConnectivity());
   ASSERT_TRUE(FramesUntil([&] { return log.Has(LogLevel::Info, "Active!"); }));
   EXPECT_EQ(bridge->amountOpen, 2);
   EXPECT_TRUE(log.Has(LogLevel::Error, "Amount_Open : 2    2"));
@@ -77,6 +79,7 @@ TEST_F(BridgeRules, TheOpeningAdWaitsAtMost600ChecksThenTimesOut) {
     Install();
     ads->defaultLoad[static_cast<int>(AdFormat::Interstitial)].filled = c.fills;
     Launch();
+    ASSERT_TRUE(AwaitConnectivity());  // the app-open ad is asked for only online
     ASSERT_TRUE(FramesUntil([&] { return max->initialized && bridge->isCheckFirebase; }));
     Frames(3);
     bridge->SetCanShowAOAInter(c.interSwitch);
@@ -226,6 +229,14 @@ TEST_F(BridgeRules, ThreeFingersInTheUpperHalfAtTheFirstTouchSwitchTheTestModeOn
     Frame();
     Quit();
   }
+  // The gesture waits for the clock's start: touches before it settle nothing.
+  Launch();
+  clock->isAllowGetTimeOnline = true;  // no time server answers in this test
+  ASSERT_TRUE(FramesUntil([&] { return bridge->isCheckFirebase; }));
+  Input().InjectPointerDown({600, 100}, 1);
+  Frames(30);
+  EXPECT_FALSE(clock->isDoneStart);
+  EXPECT_TRUE(bridge->isDeviceTest()) << "not settled before the clock has started";
 }
 
 TEST_F(BridgeRules, ABannerLoadedWhileNotWantedStaysHiddenUntilTheBridgeAsks) {
