@@ -281,6 +281,7 @@ TEST_F(BridgeRules, AWantedBannerThatFailedShowsOnceTheNetworkLoadsOne) {
 
 TEST_F(BridgeRules, BackInTheForegroundTheAppOpenAdIsAskedForOnlyWhenTheAppDidNotLeaveForAnAd) {
   Launch();
+  ASSERT_TRUE(AwaitConnectivity());
   ASSERT_TRUE(FramesUntil([&] { return bridge->isCheckFirebase && admob->initialized; }));
   struct Case {
     const char* name;
