@@ -117,9 +117,11 @@ class AdsService {
   virtual bool ShowingFullScreen() const = 0;
 
   // The banner: one strip across the top of the screen, kBannerHeightPixels
-  // high. After CreateBanner the network loads it by itself (and loads a new
-  // one after a failure or a while on screen); Show and Hide only decide
-  // whether a loaded banner is seen.
+  // pixels of the interface high (canvas units: the interface is laid out
+  // for a screen 1080 pixels high, so the strip keeps its share of any
+  // window, as a banner of fixed physical size does across phones). After CreateBanner the network loads it
+  // by itself (and loads a new one after a failure or a while on screen); Show and Hide only decide whether a
+  // loaded banner is seen.
   static constexpr int kBannerHeightPixels = 150;
   virtual void CreateBanner(const std::string& unit) = 0;
   virtual void ShowBanner(const std::string& unit) = 0;

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/services/Ads.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
@@ -171,20 +170,14 @@ void LocalAdView::Refresh() {
 
 void LocalAdView::LateUpdate() {
   if (GetKind() != Kind::Banner) return;
-  // The strip is a fixed number of screen pixels high, whatever the window.
   auto* rect = gameObject().GetComponent<ui::UIRect>();
-  ui::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
-  if (!canvas || canvas->Fit().scale <= 0) return;
-  const float height = AdsService::kBannerHeightPixels / canvas->Fit().scale;
+  if (!rect) return;
+  const float height = AdsService::kBannerHeightPixels;
   if (std::abs(rect->size.y - height) > 0.01f) {
     rect->size.y = height;
     rect->MarkLayoutDirty();
   }
-  if (GameObject* c = content.Get()) {
-    const float k = height / AdsService::kBannerHeightPixels;
-    c->transform().SetLocalPosition({0, -height / 2, 0});
-    c->transform().SetLocalScale({k, k, 1});
-  }
+  if (GameObject* c = content.Get()) c->transform().SetLocalPosition({0, -height / 2, 0});
 }
 
 void LocalAdView::Close() {

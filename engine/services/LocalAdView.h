@@ -10,15 +10,15 @@
 //   "productName", "tagline", "countdown": UILabel
 //   "closeButton", "actionButton": UIButton
 //   "hint": the rewarded video's "close early, no reward" line
-//   "content": the banner's contents, laid out for a strip 150 units high
-//     and scaled to the strip's height
+//   "content": the banner's contents, centred in the strip
 //
 // Every widget is optional. Timers run in real time from Begin:
 //   interstitial: "Close in N" until `closeAfter`, then the close button;
 //   rewarded: the close button from the start (closing early forfeits the
 //     reward), "Reward in N s", the progress bar and a gently moving picture;
 //     at `length` the reward is earned once and the label says so;
-//   banner: the strip is kept 150 screen pixels high across the top.
+//   banner: the strip is kept kBannerHeightPixels (150) canvas units high
+//     across the top.
 #include <functional>
 #include <string>
 

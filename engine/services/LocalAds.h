@@ -8,7 +8,8 @@
 //   - rewarded video: a full-screen "video" with a progress bar; it grants its
 //     reward only when it has played to its end, and the player may close it
 //     early (no reward);
-//   - banner: a strip across the top of the screen, 150 pixels high, loaded
+//   - banner: a strip across the top of the screen, 150 pixels of the
+//     interface high (see AdsService::kBannerHeightPixels), loaded
 //     again every `bannerRefresh` seconds while it is up (10 s after a
 //     failed load, or sooner when bannerRefresh is shorter).
 //

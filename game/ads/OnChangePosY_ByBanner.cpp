@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/TweenTypes.h"
 #include "engine/ui/UIRect.h"
 #include "game/ads/BridgeController.h"
@@ -15,14 +14,6 @@ void OnChangePosY_ByBanner::Describe(engine::FieldTable<OnChangePosY_ByBanner>& 
       .Field("isMoveDown", &OnChangePosY_ByBanner::isMoveDown)
       .Field("offsetY", &OnChangePosY_ByBanner::offsetY)
       .Field("minY", &OnChangePosY_ByBanner::minY);
-}
-
-float OnChangePosY_ByBanner::Scale() const {
-  const engine::ui::UIRect* rect = targetAnchor.Get();
-  if (!rect) rect = gameObject().GetComponent<engine::ui::UIRect>();
-  const engine::ui::Canvas* canvas =
-      rect ? rect->GetCanvas() : gameObject().GetComponentInParent<engine::ui::Canvas>();
-  return canvas && canvas->Fit().scale > 0 ? canvas->Fit().scale : 1.f;
 }
 
 void OnChangePosY_ByBanner::OnEnable() {
@@ -45,7 +36,7 @@ void OnChangePosY_ByBanner::OnDisable() {
 }
 
 void OnChangePosY_ByBanner::OnChange(bool isShow, int heightBanner) {
-  const float s = Scale();
+  const float s = kRootScale;
   const float h = static_cast<float>(heightBanner);
   if (engine::ui::UIRect* anchor = targetAnchor.Get()) {
     const float pixels = isShow ? h + s * offsetY : std::max(s * offsetY, minY);

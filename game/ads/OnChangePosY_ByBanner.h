@@ -1,8 +1,10 @@
 #pragma once
 // Moves an interface element out of the banner's way: it follows the
 // bridge's onBannerState while enabled, and takes the position that matches
-// the banner at every enable. With s the pixels per canvas unit of the
-// element's canvas and h the banner's height in pixels:
+// the banner at every enable. With h the banner's height in pixels and s
+// the scale factor of the element's interface root (its pixels per canvas
+// unit: 1, since the interface's pixels are the canvas units of its 1080-high
+// design, which is also what the banner's height is measured in):
 //   - with a `targetAnchor`: its offset is h + s * offsetY pixels while the
 //     banner shows, else max(s * offsetY, minY) pixels, down (isMoveDown) or
 //     up, turned into canvas units; the anchor is switched on;
@@ -32,8 +34,7 @@ class OnChangePosY_ByBanner : public engine::Component {
   void OnDisable() override;
   void OnChange(bool isShow, int heightBanner);
 
-  // Pixels per canvas unit of the element's canvas (1 without one).
-  float Scale() const;
+  static constexpr float kRootScale = 1;
 
  private:
   int connection_ = 0;

@@ -328,11 +328,12 @@ TEST_F(LocalAdsTest, BannerIsAStripAcrossTheTopAndPaysWhenSeen) {
   auto near = [](Color32 a, const int* b) {
     return std::abs(a.r - b[0]) + std::abs(a.g - b[1]) + std::abs(a.b - b[2]) < 12;
   };
-  // 150 pixels of a 270-pixel screen: rows 0..149 show the strip, row 152 the game.
+  // 150 canvas units of the 1080 a screen is high: on this 270-pixel one
+  // rows 0..37 show the strip, row 39 the game.
   EXPECT_TRUE(near(renderer_->ReadPixel(2, 2), want));
-  EXPECT_TRUE(near(renderer_->ReadPixel(2, 147), want));
-  EXPECT_TRUE(near(renderer_->ReadPixel(478, 147), want));
-  EXPECT_FALSE(near(renderer_->ReadPixel(2, 153), want));
+  EXPECT_TRUE(near(renderer_->ReadPixel(2, 36), want));
+  EXPECT_TRUE(near(renderer_->ReadPixel(478, 36), want));
+  EXPECT_FALSE(near(renderer_->ReadPixel(2, 39), want));
   // While seen, a new banner loads every bannerRefresh seconds, and pays again.
   Seconds(2.6);
   EXPECT_EQ(Take(), (Lines{"loaded BANNER", "paid BANNER 0.0008"}));

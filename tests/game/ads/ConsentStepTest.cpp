@@ -118,7 +118,7 @@ class BannerOffset : public AdsTest {
   void SetUp() override {
     AdsTest::SetUp();
     ui_ = World().AddSystem(std::make_unique<engine::ui::UISystem>());
-    ui_->SetScreenSize({1280, 720});  // 2/3 pixel per canvas unit
+    ui_->SetScreenSize({1280, 720});  // the banner is 150 canvas units whatever the screen
     Launch();
     canvasObject_ = World().CreateObject("Canvas");
     canvasObject_->AddComponent<engine::ui::Canvas>();
@@ -143,11 +143,10 @@ class BannerOffset : public AdsTest {
 };
 
 TEST_F(BannerOffset, ElementsMoveByTheBannerAndTakeItsPositionWhenEnabled) {
-  const float s = 2.f / 3;
+  const float s = OnChangePosY_ByBanner::kRootScale;
   OnChangePosY_ByBanner* anchored = Element(true);
   OnChangePosY_ByBanner* free = Element(false);
   Frame();
-  EXPECT_FLOAT_EQ(anchored->Scale(), s);
 
   // The banner comes while both are disabled: enabling takes the shown place at once.
   ASSERT_TRUE(FramesUntil([&] { return max->isBannerAdsReady; }));
@@ -165,7 +164,7 @@ TEST_F(BannerOffset, ElementsMoveByTheBannerAndTakeItsPositionWhenEnabled) {
   Frames(3);
   EXPECT_NEAR(rect->offset.y, -60, 1e-3);
   EXPECT_NEAR(free->transform().LocalPosition().y, -60 / s, 1e-3);
-  anchored->minY = 100;  // more than s * offsetY = 40 pixels
+  anchored->minY = 100;  // more than s * offsetY = 60 pixels
   free->minY = 100;
   anchored->OnChange(false, -1);
   free->OnChange(false, -1);
