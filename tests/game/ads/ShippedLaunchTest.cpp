@@ -5,6 +5,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/UISystem.h"
+#include "game/core/GameTypes.h"
+#include "game/menus/MainMenuCTL.h"
 #include "tests/game/ads/AdsFixture.h"
 
 namespace ads_test {
@@ -67,6 +69,54 @@ TEST_F(ShippedLaunch, TheLoadingSceneKeepsOneBridgeAndOneControllerAcrossTheScen
   EXPECT_EQ(World().FindObjectsOfType<CMP>().size(), 1u);
   EXPECT_EQ(consent->updateCalls, 1) << "consent is asked once per launch";
   EXPECT_EQ(Prefs().GetInt("Amount_Open", 0), 1) << "one launch counted";
+}
+
+TEST_F(ShippedLaunch, AnAdOnScreenKeepsThePauseScreenShutAndTheWrappersPutTheGameBackAfterIt) {
+  ASSERT_TRUE(scenes_->LoadSceneNow(1));
+  ASSERT_TRUE(FramesUntil([&] {
+    return MainMenuCTL::_instance && MaxController::instance &&
+           MaxController::instance->IsInterstitialAvailable() &&
+           MaxController::instance->IsRewardVideoAvailable();
+  }));
+  MainMenuCTL* menu = MainMenuCTL::_instance;
+  BridgeController* b = BridgeController::instance;
+  b->SetTimeShowAds(0);
+  menu->SetState(GAMESTATE::INGAME);
+  auto pauseShown = [&] { return menu->PnlPause_ && menu->PnlPause_->ActiveSelf(); };
+  ASSERT_FALSE(pauseShown());
+
+  // Each kind of ad, held on screen while the app goes to the background.
+  for (AdFormat format : {AdFormat::Interstitial, AdFormat::Rewarded}) {
+    SCOPED_TRACE(services::AdFormatName(format));
+    ASSERT_TRUE(FramesUntil(
+        [&] { return format == AdFormat::Interstitial ? b->IsInterReady() : b->IsRewardReady(); }));
+    World().time().SetTimeScale(0.25f);  // slow motion when the ad was asked for
+    int done = 0;
+    ads->QueueShow(format, {Ending::Held});
+    if (format == AdFormat::Interstitial)
+      menu->InterAds("replay", [&] { ++done; });
+    else
+      menu->RewardAds("x2coin_reward", [&] { ++done; });
+    Frames(2);
+    ASSERT_TRUE(ads->ShowingFullScreen());
+    EXPECT_TRUE(b->resumeFromAds);
+    World().SetApplicationPaused(true);
+    Frame();
+    EXPECT_FALSE(pauseShown()) << "the pause comes from the ad: no pause screen";
+    World().SetApplicationPaused(false);
+    ASSERT_TRUE(ads->Finish(Ending::Watched));
+    Frames(4);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(b->resumeFromAds);
+    EXPECT_FLOAT_EQ(World().time().TimeScale(), 1) << "the wrapper sets the time scale back to 1";
+    EXPECT_FALSE(pauseShown());
+    EXPECT_FALSE(menu->IsAdShow);
+  }
+  // Without an ad the same pause opens the pause screen.
+  World().SetApplicationPaused(true);
+  Frame();
+  EXPECT_TRUE(pauseShown());
+  EXPECT_EQ(World().time().TimeScale(), 0);
 }
 
 }  // namespace
