@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
@@ -286,7 +287,7 @@ void MainMenuCTL::ActivePause() {
 
 void MainMenuCTL::OnApplicationPause(bool paused) {
   if (!paused || State() != GAMESTATE::INGAME || MenuServices::Get().ResumeFromAds()) return;
-  engine::Log::Error(engine::Cat("Test : ", Shown(PnlGamePlay_.Get()) ? "True" : "False"));
+  engine::Log::Info(engine::Cat("Test : ", Shown(PnlGamePlay_.Get()) ? "True" : "False"));
   OpenPause(false);
 }
 
