@@ -240,6 +240,12 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, std::ui
   return p ? p->OverlapSphere(center, radius, layerMask, hitTriggers) : std::vector<Collider*>{};
 }
 
+bool Physics::CheckSphere(Vec3 center, float radius, std::uint32_t layerMask, bool hitTriggers,
+                          const std::function<bool(const Collider&)>& accept) {
+  PhysicsWorld* p = Current();
+  return p && p->CheckSphere(center, radius, layerMask, hitTriggers, accept);
+}
+
 bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                       std::uint32_t layerMask, bool hitTriggers) {
   PhysicsWorld* p = Current();
