@@ -10,6 +10,7 @@
 // links are cut when a component unregisters (OnDisable) so nothing dangles.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -73,8 +74,23 @@ struct Record {
   Vec3 prevPos, curPos;  // object pose before and after the last step
   Quat prevRot, curRot;
   btVector3 preVelocity{0, 0, 0};  // linear velocity before the step
+  bool awakeBefore = true;         // Body: awake when the step began (Bullet's narrow phase saw it so)
   bool Active() const;             // a body that is awake (or a trigger riding one)
+  // Whether Bullet's narrow phase of the last step treated this object as
+  // awake: a contact manifold between two objects that were not is left as
+  // it was.
+  bool AwakeInStep() const;
 };
+
+inline bool Record::Active() const {
+  if (kind == Kind::Trigger) return follow && follow->Active();
+  return kind == Kind::Body && rb && (dynamic || kinematic) && rb->isActive();
+}
+
+inline bool Record::AwakeInStep() const {
+  if (kind == Kind::Body) return awakeBefore;
+  return co && co->isActive();  // statics and triggers never change state inside a step
+}
 
 struct JointState {
   Joint* joint = nullptr;
@@ -112,6 +128,12 @@ struct PairState {
   PairKey key;
   bool trigger = false;
   bool reported = false;  // its begin went out (collisions need a dynamic body)
+};
+
+// Consecutive touches of one manifold with the same pair key.
+struct TouchRun {
+  std::uint64_t key;
+  std::uint32_t begin, count;
 };
 
 // One manifold point of this step, ordered so that `a` is the lower slot.
@@ -188,7 +210,14 @@ struct PhysicsImpl {
   void RemoveFromWorld(Record& r);
   void UpdateFilter(Record& r);
   RigidBody* FindBody(const Collider& c) const;
-  Collider* ColliderOf(const Record* r, int index) const;
+  // The collider of a record that a contact point or ray hit names (the
+  // child index of a compound); null when there is none.
+  static Collider* ColliderOf(const Record* r, int index) {
+    if (!r) return nullptr;
+    const size_t n = r->colliders.size();
+    if (n == 1) return r->colliders[0];
+    return index >= 0 && static_cast<size_t>(index) < n ? r->colliders[static_cast<size_t>(index)] : nullptr;
+  }
   static BuiltShape BuildShape(const Collider& c, Vec3 lossyScale);
   static int Depth(const GameObject& o);
   static std::uint64_t ChainBelow(const GameObject& o, const GameObject* stop);
@@ -243,10 +272,16 @@ struct PhysicsImpl {
   // contacts
   std::vector<PairState> pairs;  // touching after the last step, sorted by key
   std::vector<PairState> nextPairs;
-  std::vector<Touch> touches;
+  std::vector<Touch> touches;          // this step's, sorted by key (stable)
+  std::vector<Touch> manifoldTouches;  // the same in manifold order
+  std::vector<TouchRun> runs, runsScratch;
+  std::vector<std::uint64_t> keptPairs;  // keys of asleep pairs whose contacts did not change, sorted
   std::vector<ContactEvent> events;
   std::vector<ContactEvent> pendingEnds;  // from removed colliders
-  Collision scratchA, scratchB;
+  // Collisions handed to callbacks, one pair per nesting level (a callback
+  // that destroys a collider gets its end events delivered inside it).
+  std::vector<std::unique_ptr<std::array<Collision, 2>>> scratch;
+  int deliverDepth = 0;
 };
 
 }  // namespace engine::detail

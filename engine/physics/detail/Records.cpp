@@ -228,13 +228,6 @@ RigidBody* PhysicsImpl::FindBody(const Collider& c) const {
   return nullptr;
 }
 
-Collider* PhysicsImpl::ColliderOf(const Record* r, int index) const {
-  if (!r || r->colliders.empty()) return nullptr;
-  if (r->colliders.size() == 1) return r->colliders[0];
-  if (index >= 0 && index < static_cast<int>(r->colliders.size())) return r->colliders[index];
-  return nullptr;
-}
-
 int PhysicsImpl::Depth(const GameObject& o) {
   int d = 0;
   for (const GameObject* p = o.Parent(); p; p = p->Parent()) ++d;
