@@ -24,26 +24,26 @@ btVector3 PreVelocity(const Record* r) {
 
 bool Dead(const Collider* c) { return c->IsDestroyed() || c->gameObject().IsDestroyed(); }
 
-// Stable sort of runs by key: least significant byte first over the bytes
-// the slot numbers use, so equal keys keep their manifold order. A step has
-// about one run per touching manifold (thousands in a busy scene).
-void SortRuns(std::vector<TouchRun>& runs, std::vector<TouchRun>& scratch, std::uint32_t maxSlot) {
-  if (runs.size() < 64) {
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const TouchRun& x, const TouchRun& y) { return x.key < y.key; });
+// Stable sort by pair key: least significant byte first over the bytes the
+// slot numbers use, so equal keys keep their order. A busy step has
+// thousands of touching manifolds.
+template <typename T, typename KeyOf>
+void SortByKey(std::vector<T>& items, std::vector<T>& scratch, std::uint32_t maxSlot, KeyOf key) {
+  if (items.size() < 64) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& x, const T& y) { return key(x) < key(y); });
     return;
   }
   int bytes = 1;
   while (bytes < 4 && (maxSlot >> (8 * bytes)) != 0) ++bytes;
-  scratch.resize(runs.size());
+  scratch.resize(items.size());
   for (int half = 0; half < 2; ++half)
     for (int byte = 0; byte < bytes; ++byte) {
       const int shift = 32 * half + 8 * byte;
       size_t count[257] = {};
-      for (const TouchRun& r : runs) ++count[((r.key >> shift) & 0xff) + 1];
+      for (const T& r : items) ++count[((key(r) >> shift) & 0xff) + 1];
       for (int k = 0; k < 256; ++k) count[k + 1] += count[k];
-      for (const TouchRun& r : runs) scratch[count[(r.key >> shift) & 0xff]++] = r;
-      runs.swap(scratch);
+      for (const T& r : items) scratch[count[(key(r) >> shift) & 0xff]++] = r;
+      items.swap(scratch);
     }
 }
 
@@ -151,22 +151,36 @@ void PhysicsImpl::CollectTouches() {
     auto* r0 = static_cast<Record*>(m->getBody0()->getUserPointer());
     auto* r1 = static_cast<Record*>(m->getBody1()->getUserPointer());
     if (!r0 || !r1) continue;
-    // Both sides asleep before and after the step: Bullet left the manifold
-    // as it was at the last step, so its pairs are what they were and their
-    // stay events are paused. Keep the pairs; skip the points.
-    const bool unchanged = !r0->AwakeInStep() && !r1->AwakeInStep() && !r0->Active() && !r1->Active();
+    // Neither side moved (bodies asleep before and after the step, statics
+    // where they were): the points are what they were at the last step, so
+    // are its pairs, and their stay events are paused. Keep the pairs; skip
+    // the points.
+    const bool unchanged = !r0->ChangedInStep() && !r1->ChangedInStep() && !r0->Active() && !r1->Active();
+    if (unchanged && r0->colliderSlots.size() == 1 && r1->colliderSlots.size() == 1) {
+      // One collider a side (the usual case): one pair, if any point is near enough.
+      const int s0 = r0->colliderSlots[0], s1 = r1->colliderSlots[0];
+      if (s0 < 0 || s1 < 0 || s0 == s1) continue;
+      bool near = false;
+      for (int j = 0; j < count && !near; ++j) near = m->getContactPoint(j).getDistance() <= kStayDistance;
+      if (!near) continue;
+      PairKey pk;
+      pk.a = std::min(s0, s1);
+      pk.b = std::max(s0, s1);
+      keptPairs.push_back(pk.Key());
+      continue;
+    }
     const size_t first = manifoldTouches.size();
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& cp = m->getContactPoint(j);
       const float d = cp.getDistance();
       if (d > kStayDistance) continue;
-      Collider* c0 = ColliderOf(r0, cp.m_index0);
-      Collider* c1 = ColliderOf(r1, cp.m_index1);
-      if (!c0 || !c1 || c0->slot_ < 0 || c1->slot_ < 0 || c0 == c1) continue;
-      const bool swap = c0->slot_ > c1->slot_;
+      // Slots, not colliders: reading every collider would cost a cache miss a point.
+      const int s0 = SlotOf(*r0, cp.m_index0), s1 = SlotOf(*r1, cp.m_index1);
+      if (s0 < 0 || s1 < 0 || s0 == s1) continue;
+      const bool swap = s0 > s1;
       Touch t;
-      t.pair.a = swap ? c1->slot_ : c0->slot_;
-      t.pair.b = swap ? c0->slot_ : c1->slot_;
+      t.pair.a = swap ? s1 : s0;
+      t.pair.b = swap ? s0 : s1;
       t.key = t.pair.Key();
       if (unchanged) {
         if (keptPairs.empty() || keptPairs.back() != t.key) keptPairs.push_back(t.key);
@@ -198,13 +212,16 @@ void PhysicsImpl::CollectTouches() {
   }
   // Sorting the runs (a few per manifold) instead of every point gives the
   // same order as a stable sort of the points by key.
-  SortRuns(runs, runsScratch, static_cast<std::uint32_t>(slots.size()));
+  const auto maxSlot = static_cast<std::uint32_t>(slots.size());
+  SortByKey(runs, runsScratch, maxSlot, [](const TouchRun& r) { return r.key; });
   touches.clear();
   touches.reserve(manifoldTouches.size());
   for (const TouchRun& r : runs)
     touches.insert(touches.end(), manifoldTouches.begin() + r.begin,
                    manifoldTouches.begin() + r.begin + r.count);
-  std::sort(keptPairs.begin(), keptPairs.end());
+  for (Record* r : changedStatics) r->poseChanged = false;
+  changedStatics.clear();
+  SortByKey(keptPairs, keptScratch, maxSlot, [](std::uint64_t k) { return k; });
   keptPairs.erase(std::unique(keptPairs.begin(), keptPairs.end()), keptPairs.end());
 }
 

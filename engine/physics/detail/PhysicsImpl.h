@@ -49,6 +49,7 @@ struct Record {
   RigidBody* body = nullptr;         // Body: its component; Trigger: the body it follows (or null)
   Record* follow = nullptr;          // Trigger with a body: that body's record
   std::vector<Collider*> colliders;  // in child-index order
+  std::vector<int> colliderSlots;    // their slots (fixed while bound), read per contact point
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // one per collider
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionObject> co;  // a btRigidBody for bodies
@@ -71,15 +72,18 @@ struct Record {
   bool dynamic = false;         // body with positive mass, not kinematic
   bool kinematic = false;
   bool moved = false;    // kinematic body moved by MovePosition this step
+  bool wrote = false;    // its pose went to the transform after this step
   Vec3 prevPos, curPos;  // object pose before and after the last step
   Quat prevRot, curRot;
   btVector3 preVelocity{0, 0, 0};  // linear velocity before the step
-  bool awakeBefore = true;         // Body: awake when the step began (Bullet's narrow phase saw it so)
+  bool awakeBefore = true;         // Body: awake when the step began
+  bool poseChanged = false;        // Static or Trigger without a body: moved or rebuilt since the last step
   bool Active() const;             // a body that is awake (or a trigger riding one)
-  // Whether Bullet's narrow phase of the last step treated this object as
-  // awake: a contact manifold between two objects that were not is left as
-  // it was.
-  bool AwakeInStep() const;
+  // Whether this side of a contact can have changed in the last step: a body
+  // awake when it began, a trigger riding a body, a static moved or rebuilt
+  // since the step before. Contacts between two sides that did not change
+  // are what they were.
+  bool ChangedInStep() const;
 };
 
 inline bool Record::Active() const {
@@ -87,9 +91,9 @@ inline bool Record::Active() const {
   return kind == Kind::Body && rb && (dynamic || kinematic) && rb->isActive();
 }
 
-inline bool Record::AwakeInStep() const {
+inline bool Record::ChangedInStep() const {
   if (kind == Kind::Body) return awakeBefore;
-  return co && co->isActive();  // statics and triggers never change state inside a step
+  return follow || poseChanged;
 }
 
 struct JointState {
@@ -218,6 +222,12 @@ struct PhysicsImpl {
     if (n == 1) return r->colliders[0];
     return index >= 0 && static_cast<size_t>(index) < n ? r->colliders[static_cast<size_t>(index)] : nullptr;
   }
+  // The slot of that collider, -1 when there is none.
+  static int SlotOf(const Record& r, int index) {
+    const size_t n = r.colliderSlots.size();
+    if (n == 1) return r.colliderSlots[0];
+    return index >= 0 && static_cast<size_t>(index) < n ? r.colliderSlots[static_cast<size_t>(index)] : -1;
+  }
   static BuiltShape BuildShape(const Collider& c, Vec3 lossyScale);
   static int Depth(const GameObject& o);
   static std::uint64_t ChainBelow(const GameObject& o, const GameObject* stop);
@@ -275,7 +285,14 @@ struct PhysicsImpl {
   std::vector<Touch> touches;          // this step's, sorted by key (stable)
   std::vector<Touch> manifoldTouches;  // the same in manifold order
   std::vector<TouchRun> runs, runsScratch;
-  std::vector<std::uint64_t> keptPairs;  // keys of asleep pairs whose contacts did not change, sorted
+  std::vector<std::uint64_t> keptPairs,
+      keptScratch;                      // keys of asleep pairs whose contacts did not change, sorted
+  std::vector<Record*> changedStatics;  // with poseChanged set, cleared after each step's touches
+  void MarkPoseChanged(Record& r) {
+    if (r.poseChanged) return;
+    r.poseChanged = true;
+    changedStatics.push_back(&r);
+  }
   std::vector<ContactEvent> events;
   std::vector<ContactEvent> pendingEnds;  // from removed colliders
   // Collisions handed to callbacks, one pair per nesting level (a callback
