@@ -136,6 +136,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options) {
 
 Renderer::~Renderer() {
   if (gCurrent == this) gCurrent = previous_;
+  shapeCache_.reset();  // stops its worker
   cache_.clear();
   softDot_.reset();
   white_.reset();
@@ -362,13 +363,12 @@ std::unique_ptr<Texture> Renderer::LoadUncached(const std::string& key, bool isS
   if (isShape) {
     auto it = shapeSources_.find(key);
     if (it == shapeSources_.end()) return nullptr;
-    shapes::Drawing d;
-    std::string error;
-    if (!shapes::ParseDrawing(it->second, d, error)) {
-      Log::Warning(Cat("Renderer: bad shape (", error, "): ", it->second.dump()));
+    ShapeCache::Picture p = shapeCache_ ? shapeCache_->Take(key, it->second) : ShapeCache::Make(it->second);
+    if (!p.error.empty()) {
+      Log::Warning(Cat("Renderer: bad shape (", p.error, "): ", it->second.dump()));
       return nullptr;
     }
-    return CreateTexture(shapes::Rasterize(d), d.pixelsPerUnit);
+    return CreateTexture(p.image, p.pixelsPerUnit);
   }
   if (auto file = resources::Find(key, {".png"})) {
     SDL_Surface* s = IMG_Load(file->c_str());
@@ -403,6 +403,14 @@ const Texture* Renderer::LoadTexture(std::string_view path) {
   if (it != cache_.end()) return it->second.get();  // a null entry: missing, warned once
   auto t = LoadUncached(key, false);
   return (cache_[key] = std::move(t)).get();
+}
+
+void Renderer::PrepareShape(const Json& drawing) {
+  if (drawing.is_null()) return;
+  std::string key = "#shape:" + drawing.dump();
+  if (cache_.count(key)) return;
+  if (!shapeCache_) shapeCache_ = std::make_unique<ShapeCache>();
+  shapeCache_->Prepare(key, drawing);
 }
 
 const Texture* Renderer::ShapeTexture(const Json& drawing) {
