@@ -18,10 +18,11 @@ namespace {
 using namespace engine::testing;
 
 Json Panel(int i) {
-  return Json{{"pixelsPerUnit", 100},
-              {"shapes",
-               {{{"kind", "rectangle"}, {"size", {6, 3}}, {"cornerRadius", 0.2}, {"fill", "#263238"}},
-                {{"kind", "circle"}, {"size", {1 + 0.1 * i, 0.7}}, {"rotation", 10 * i}, {"fill", "#fbc02d"}}}}};
+  return Json{
+      {"pixelsPerUnit", 100},
+      {"shapes",
+       {{{"kind", "rectangle"}, {"size", {6, 3}}, {"cornerRadius", 0.2}, {"fill", "#263238"}},
+        {{"kind", "circle"}, {"size", {1 + 0.1 * i, 0.7}}, {"rotation", 10 * i}, {"fill", "#fbc02d"}}}}};
 }
 
 TEST(ShapeCache, EveryPictureIsTheDrawingsOwnWhateverTheWorkerReached) {

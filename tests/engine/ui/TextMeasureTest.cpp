@@ -14,11 +14,26 @@ namespace {
 using testing::UIScene;
 
 TEST(TextMeasure, MeasuredSizeIsTheRenderedSizeForEveryKindOfText) {
-  const std::string texts[] = {
-      "1200",          "Score 1000 - bone breaks x2", "Привет, мир", "Ñandú élan çà",  " ",
-      "  lead",        "trail  ",                     "a\nb",        "a\n",            "\na",
-      "a\n\nb",        "line one\nlonger line two\nx", "\n",          "\n\n",           "a\r\nb",
-      "x\n \n",        "tab\there",                   "ÆØÅ\n",       "Weiter\n  zurück", "100% — ok"};
+  const std::string texts[] = {"1200",
+                               "Score 1000 - bone breaks x2",
+                               "Привет, мир",
+                               "Ñandú élan çà",
+                               " ",
+                               "  lead",
+                               "trail  ",
+                               "a\nb",
+                               "a\n",
+                               "\na",
+                               "a\n\nb",
+                               "line one\nlonger line two\nx",
+                               "\n",
+                               "\n\n",
+                               "a\r\nb",
+                               "x\n \n",
+                               "tab\there",
+                               "ÆØÅ\n",
+                               "Weiter\n  zurück",
+                               "100% — ok"};
   auto& text = TextRasterizer::Instance();
   int checked = 0;
   for (int px : {9, 20, 33, 56, 90})
