@@ -211,25 +211,48 @@ void BleedEdgeColours(Image& img) {
     out[2] = static_cast<std::uint8_t>(b / n);
     return true;
   };
+  // Pixels with a pixel that `counts` in their 3 x 3 block, found with two
+  // passes of row operations instead of nine reads a pixel.
+  std::vector<std::uint8_t> mark(static_cast<size_t>(w) * h), wide(static_cast<size_t>(w) * h),
+      near(static_cast<size_t>(w) * h), zero(static_cast<size_t>(w), 0);
+  auto neighbourhood = [&](auto counts) {
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* row = at(0, y);
+      std::uint8_t* m = &mark[static_cast<size_t>(y) * w];
+      std::uint8_t* o = &wide[static_cast<size_t>(y) * w];
+      for (int x = 0; x < w; ++x) m[x] = counts(row + x * 4) ? 1 : 0;
+      o[0] = m[0] | (w > 1 ? m[1] : 0);
+      for (int x = 1; x + 1 < w; ++x) o[x] = m[x - 1] | m[x] | m[x + 1];
+      if (w > 1) o[w - 1] = m[w - 2] | m[w - 1];
+    }
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* mid = &wide[static_cast<size_t>(y) * w];
+      const std::uint8_t* up = y > 0 ? mid - w : zero.data();
+      const std::uint8_t* down = y + 1 < h ? mid + w : zero.data();
+      std::uint8_t* out = &near[static_cast<size_t>(y) * w];
+      for (int x = 0; x < w; ++x) out[x] = mid[x] | up[x] | down[x];
+    }
+  };
   // First ring: transparent pixels next to visible ones. Written in place: a
   // written pixel stays transparent, so it is never taken as a neighbour.
+  auto visible = [](const std::uint8_t* q) { return q[3] != 0; };
+  neighbourhood(visible);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       std::uint8_t* p = at(x, y);
-      if (p[3] != 0) continue;
+      if (p[3] != 0 || !near[static_cast<size_t>(y) * w + x]) continue;
       std::uint8_t c[3];
-      if (average(
-              x, y, [](const std::uint8_t* q) { return q[3] != 0; }, c))
-        p[0] = c[0], p[1] = c[1], p[2] = c[2];
+      if (average(x, y, visible, c)) p[0] = c[0], p[1] = c[1], p[2] = c[2];
     }
   // Second ring: next to the first. Gathered before written, as the first
   // ring's colours are the ones to spread.
-  std::vector<std::pair<size_t, std::array<std::uint8_t, 3>>> ring;
   auto coloured = [](const std::uint8_t* q) { return q[3] != 0 || (q[0] | q[1] | q[2]) != 0; };
+  neighbourhood(coloured);
+  std::vector<std::pair<size_t, std::array<std::uint8_t, 3>>> ring;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::uint8_t* p = at(x, y);
-      if (coloured(p)) continue;
+      if (coloured(p) || !near[static_cast<size_t>(y) * w + x]) continue;
       std::array<std::uint8_t, 3> c;
       if (average(x, y, coloured, c.data())) ring.push_back({static_cast<size_t>(p - px), c});
     }
@@ -412,7 +435,16 @@ Image Rasterize(const Drawing& d) {
   std::uint8_t lastBytes[4] = {0, 0, 0, 0};
   for (int band = 0; band < h; band += kBlock) {
     const int bandEnd = std::min(h, band + kBlock);
-    std::fill(acc.begin(), acc.end(), 0.f);
+    // Only the columns some shape may reach in this band are cleared and read.
+    int bx0 = w, bx1 = 0;
+    for (const Job& j : jobs)
+      if (std::max(band, j.y0) < std::min(bandEnd, j.y1))
+        bx0 = std::min(bx0, j.x0), bx1 = std::max(bx1, j.x1);
+    if (bx0 >= bx1) continue;
+    for (int y = band; y < bandEnd; ++y) {
+      float* row = &acc[static_cast<size_t>(y - band) * w * 4];
+      std::fill(row + static_cast<size_t>(bx0) * 4, row + static_cast<size_t>(bx1) * 4, 0.f);
+    }
     for (const Job& j : jobs) {
       const int ry0 = std::max(band, j.y0), ry1 = std::min(bandEnd, j.y1);
       if (ry0 >= ry1 || j.x0 >= j.x1) continue;
@@ -450,7 +482,7 @@ Image Rasterize(const Drawing& d) {
       }
     }
     for (int y = band; y < bandEnd; ++y)
-      for (int x = 0; x < w; ++x) {
+      for (int x = bx0; x < bx1; ++x) {
         const float* v = &acc[(static_cast<size_t>(y - band) * w + x) * 4];
         const float a = v[3];
         if (a <= 0) continue;
