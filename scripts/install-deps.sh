@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool imagemagick clang-format
+  python3 python3-matplotlib
 )
 
 missing=()

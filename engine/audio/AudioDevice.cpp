@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/StderrToLog.h"
 #include "engine/audio/VoiceMixer.h"
 
 namespace engine {
@@ -23,6 +24,9 @@ AudioDevice::~AudioDevice() { Close(); }
 
 bool AudioDevice::Open(int rate, int bufferFrames, std::string* error) {
   Close();
+  // The sound libraries below SDL write their complaints straight to stderr
+  // when there is no device; they belong in the log file, not the terminal.
+  StderrToLog quiet("Audio library: ");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;

@@ -23,7 +23,7 @@ AudioSystem::AudioSystem(AudioOptions options) {
       rate = device_.Rate();
       Log::Info(Cat("Audio: device open at ", rate, " Hz, ", device_.BufferFrames(), " frames per buffer"));
     } else {
-      Log::Warning(Cat("Audio: no sound device (", error, "); running silent"));
+      Log::Warning(Cat("Audio: no sound device, running silent (", error, ")"));
     }
   }
   mixer_ = std::make_unique<VoiceMixer>(rate);

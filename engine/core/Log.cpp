@@ -11,7 +11,7 @@ namespace {
 struct LogState {
   std::mutex mutex;
   FILE* file = nullptr;
-  bool quiet = false;
+  bool quiet = true;  // the terminal gets warnings and errors; info lines go to the file
   int errors = 0;
   int nextId = 1;
   std::vector<std::pair<int, Log::Listener>> listeners;

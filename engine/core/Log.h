@@ -1,6 +1,7 @@
 #pragma once
-// Diagnostic log: info, warning and error lines go to stderr and to a log file
-// in the data folder. Game code never throws; it logs and falls back.
+// Diagnostic log: info, warning and error lines go to a log file in the data
+// folder; warnings and errors also go to stderr (info lines too when quiet
+// mode is switched off). Game code never throws; it logs and falls back.
 #include <functional>
 #include <sstream>
 #include <string>
@@ -23,8 +24,9 @@ class Log {
   static bool OpenFile(const std::string& path);
   static void CloseFile();
 
-  // Quiet mode keeps info lines off stderr (tests, simulate); they still reach
-  // the file and the listeners.
+  // Quiet mode (the default) keeps info lines off stderr, so a player's
+  // terminal shows only what needs attention; they still reach the file and
+  // the listeners. Off: every line goes to stderr too.
   static void SetQuiet(bool quiet);
 
   // Number of error lines written since start (the content checker uses it).

@@ -24,6 +24,7 @@ World::World() {
 }
 
 World::~World() {
+  mainQueue_->Close();
   for (auto& r : roots_) Destroy(r.get());
   FlushDestroyed();
   templates_.clear();
@@ -363,6 +364,7 @@ void World::Compact() {
 
 void World::Frame(float realDelta) {
   FlushDestroyed();
+  mainQueue_->RunPending();
   for (auto& s : systems_) s->PreFrame(*this);
   const int steps = time_.BeginFrame(realDelta);
   scheduler_.SetNow(time_.GameTime(), time_.RealTime());

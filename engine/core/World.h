@@ -1,6 +1,7 @@
 #pragma once
 // The world owns every scene object, the clock and the task scheduler, and
 // runs one frame in a fixed order:
+//   0. work posted to the main-thread queue
 //   1. systems' PreFrame (platform events, input)
 //   2. fixed steps (0..5): pending Starts, FixedUpdate hooks, fixed-step
 //      tasks, systems' FixedStep (physics step, then breaks, contacts and
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Tasks.h"
 #include "engine/core/Time.h"
 
@@ -54,6 +56,9 @@ class World {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Scheduler& scheduler() { return scheduler_; }
+  // Work posted here from any thread runs at the start of the next frame.
+  // Closed when the world goes, so late posts are dropped.
+  const std::shared_ptr<MainThreadQueue>& MainQueue() const { return mainQueue_; }
 
   // --- objects ---------------------------------------------------------
   // Makes an empty active object under `parent` (a root when null).
@@ -166,6 +171,7 @@ class World {
 
   Time time_;
   Scheduler scheduler_;
+  std::shared_ptr<MainThreadQueue> mainQueue_ = std::make_shared<MainThreadQueue>();
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::unordered_map<std::string, GameObject*> templateCache_;

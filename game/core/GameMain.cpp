@@ -1,11 +1,13 @@
 // The game itself: the command with no name.
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Platform.h"
 #include "game/core/CommandLine.h"
+#include "game/core/Services.h"
 #include "game/run/RunSystems.h"
 
 namespace {
@@ -15,6 +17,10 @@ constexpr const char* kDemoScene = "Scenes/Demo";
 int RunGame(const CommandArgs& args) {
   engine::App app(args.options);
   if (!InstallGameSystems(app)) return 1;
+  // Declared after the app, so the services stop (and write what they hold)
+  // before the world goes.
+  engine::services::ScopedServices services(
+      MakeLocalServices(app.world().MainQueue(), engine::paths::DataDir(), RemoteConfigSource(args)));
   auto* scenes = app.world().AddSystem(std::make_unique<engine::SceneManager>(app.world()));
   if (args.Has("demo")) {
     // The showcase of the engine's drawing: not one of the game's scenes.
@@ -43,7 +49,8 @@ TW_REGISTER_COMMAND(kGameCommand,
                     CommandInfo{
                         "",
                         "start the game (in a window unless --headless)",
-                        {"--demo          show the demo scene (sprites, shapes, particles, parallax)"},
-                        {},
+                        {"--demo          show the demo scene (sprites, shapes, particles, parallax)",
+                         "--remote-config FILE-OR-URL  fetch the remote settings from this file or address"},
+                        {"remote-config"},
                         {"demo"},
                         RunGame})

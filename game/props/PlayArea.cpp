@@ -4,7 +4,9 @@
 
 #include "engine/core/GameObject.h"
 
-void PlayArea::Describe(engine::FieldTable<PlayArea>& t) { t.Field("min", &PlayArea::min).Field("max", &PlayArea::max); }
+void PlayArea::Describe(engine::FieldTable<PlayArea>& t) {
+  t.Field("min", &PlayArea::min).Field("max", &PlayArea::max);
+}
 
 engine::Vec2 PlayArea::WorldMin() const {
   const engine::Vec3 at = transform().Position();

@@ -48,6 +48,12 @@ void DontGoThroughThings::FixedUpdate() {
       engine::Vec3 p = hit.point - dir * partialExtent;
       p.z = now.z;
       myRigidbody->SetPosition(p);
+      // Put back in front of what it would have passed, it must not keep
+      // the speed that carried it there: a joint or a push that drives it on
+      // would otherwise build that speed up step after step.
+      const engine::Vec3 v = myRigidbody->Velocity();
+      const float along = v.x * dir.x + v.y * dir.y;
+      if (along > 0) myRigidbody->SetVelocity(v - dir * along);
     }
   }
   previousPosition = myRigidbody->Position();

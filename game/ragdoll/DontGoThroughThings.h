@@ -1,7 +1,8 @@
 #pragma once
 // Keeps a fast small body from passing through thin colliders between two
 // physics steps: when it moved farther than its smallest half-extent, a ray
-// along the move finds what it skipped and puts it back just in front.
+// along the move finds what it skipped and puts it back just in front, with
+// its velocity along the move taken away.
 //
 // Scene fields (content keys): "layerMask", "skinWidth".
 #include <cstdint>

@@ -61,14 +61,31 @@ int GroundCheck::NextObjectId() {
 }
 
 void GroundCheck::OnCollisionEnter(const engine::Collision& collision) {
-  if (TouchGround_) return;
-  TouchGround_ = OtherSide<Ground>(collision) != nullptr;
-  _collider = OtherSide<GroundCheck>(collision);
+  if (OtherSide<Ground>(collision)) {
+    ++groundContacts_;
+    TouchGround_ = true;
+  }
+  if (GroundCheck* other = OtherSide<GroundCheck>(collision)) {
+    touching_.emplace_back(other);
+    _collider = other;
+  }
 }
 
 void GroundCheck::OnCollisionExit(const engine::Collision& collision) {
-  _collider = nullptr;
-  if (TouchGround_ && OtherIsGround(collision)) TouchGround_ = false;
+  if (OtherIsGround(collision) && groundContacts_ > 0) --groundContacts_;
+  TouchGround_ = groundContacts_ > 0;
+  // Forget the contact that ended (or any whose body is gone), then fall
+  // back on the latest one still lasting.
+  GroundCheck* other = OtherSide<GroundCheck>(collision);
+  for (auto it = touching_.begin(); it != touching_.end();) {
+    if (!*it || it->Get() == other) {
+      it = touching_.erase(it);
+      if (other) other = nullptr;  // one contact ended: one entry goes
+    } else {
+      ++it;
+    }
+  }
+  _collider = touching_.empty() ? nullptr : touching_.back().Get();
 }
 
 bool GroundCheck::CheckForGround() {
@@ -96,7 +113,10 @@ bool GroundCheck::Check(GroundCheck* g, std::vector<int>& visited) {
 void GroundCheck::SetupLinks() {
   if (linked_) return;
   linked_ = true;
-  auto* joint = gameObject().GetComponent<engine::Joint>();
+  AddLink(gameObject().GetComponent<engine::Joint>());
+}
+
+void GroundCheck::AddLink(engine::Joint* joint) {
   if (!joint) return;
   engine::RigidBody* body = joint->connectedBody.Get();
   if (!body) return;

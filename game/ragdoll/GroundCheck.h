@@ -7,8 +7,13 @@
 // on the way break.
 //
 // Derived components call SetupLinks() once when they start (after their
-// joint exists). Links are never removed; a broken joint makes its link
-// impassable. Main thread only.
+// joint exists); joints made later (the grips of the launch) are added with
+// AddLink. Links are never removed; a broken joint makes its link impassable.
+//
+// Contacts are counted: the body stays on the ground while any Ground contact
+// lasts (sliding from one slab onto the next keeps it grounded), and the
+// tracked body it touches is forgotten only when that very contact ends.
+// Main thread only.
 #include <memory>
 #include <vector>
 
@@ -34,7 +39,7 @@ class GroundCheck : public engine::Component {
   };
 
   bool TouchGround_ = false;                    // in contact with a Ground object
-  engine::Ref<GroundCheck> _collider;           // tracked body last touched while not grounded
+  engine::Ref<GroundCheck> _collider;           // tracked body last touched (still touching)
   std::vector<int> CheckedIds_;                 // visited marks of the last search (reused)
   std::vector<std::shared_ptr<GdLink>> _links;  // links in which this body is parent or child
 
@@ -50,6 +55,13 @@ class GroundCheck : public engine::Component {
   // Links this body to the GroundCheck on its joint's connected body (the first
   // joint component on the object); nothing when there is none. Runs once.
   void SetupLinks();
+  // Links this body through `joint` (a joint on this object) to the
+  // GroundCheck of the joint's connected body; nothing when that body has
+  // none. For joints made after the start, such as grips.
+  void AddLink(engine::Joint* joint);
+
+  // Ground contacts now lasting.
+  int GroundContacts() const { return groundContacts_; }
 
   // Id of this body in visited lists (unique among live GroundChecks, positive).
   int ObjectId() const { return objectId_; }
@@ -60,5 +72,8 @@ class GroundCheck : public engine::Component {
  private:
   int objectId_ = NextObjectId();
   bool linked_ = false;
+  int groundContacts_ = 0;
+  // Tracked bodies touched now, in the order the contacts began (one entry per contact).
+  std::vector<engine::Ref<GroundCheck>> touching_;
   static int NextObjectId();
 };

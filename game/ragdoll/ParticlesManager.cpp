@@ -76,7 +76,9 @@ void ParticleElement::ChangeColor(bool isRed) {
 }
 
 void ParticleElement::StopEffect() {
-  if (system_) system_->Stop();
+  // Live particles go too: smoke and blood of the last run must not float
+  // over the next one.
+  if (system_) system_->Stop(true, true);
 }
 
 void ParticlesManager::Awake() {

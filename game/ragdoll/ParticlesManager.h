@@ -39,6 +39,7 @@ class ParticleElement : public engine::Component {
   void Emit(engine::Vec3 position, float strength);
   // Red blood, or black.
   void ChangeColor(bool isRed);
+  // Stops the effect and removes its live particles.
   void StopEffect();
 
   // Values of the last burst (particles, seconds, units/s, units).
@@ -67,7 +68,7 @@ class ParticlesManager : public engine::Component {
 
   // The effect named `name` (any letter case), or null.
   static ParticleElement* Get(const std::string& name);
-  // Stops every effect (at every reset of the run).
+  // Stops every effect and clears its particles (at every reset of the run).
   void StopAllEffect();
 
  private:

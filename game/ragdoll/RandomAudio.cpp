@@ -11,7 +11,7 @@ void RandomAudio::Describe(engine::FieldTable<RandomAudio>& t) {
 }
 
 void RandomAudio::Play(const std::vector<engine::ClipPtr>& clips, float volume) {
-  if (Func::_instance && Func::_instance->Sound() == -1) return;
+  if (Func::_instance && Func::_instance->Sound() != 1) return;
   if (clips.empty()) return;
   const engine::ClipPtr& clip =
       clips[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))];

@@ -86,10 +86,19 @@ constexpr float kGripRadius = 0.15f;
 constexpr int kSturdyVehicleId = 18;                         // grips to this vehicle hold more
 constexpr float kGripBreak = 3000, kSturdyGripBreak = 4500;  // N and N·m
 constexpr float kSlowScale = 0.2f;
-// The eject jump, a force on "spine1" for one step. Pulling the 3 kg spine
-// with (10000, 50000) tore it off the 18.5 kg figure and flung it out of the
-// map; a tenth of it lifts the figure a few metres without tearing it.
-const engine::Vec3 kEjectForce{1000, 5000, 0};  // N
+// The eject jump: every part gets the same change of velocity, along the
+// direction of a (10000, 50000) push, so the figure leaves whole (a push on
+// one part would tear it) and clears the vehicle whatever its template's
+// masses: about 3.5 m up and 2 m/s ahead of the vehicle.
+const engine::Vec3 kEjectVelocity{1.65f, 8.25f, 0};  // m/s
+// The body hinges take a few physics steps to share the launch push between
+// the parts; their break limits are armed after that, so the launch itself
+// never tears a limb.
+constexpr int kArmBreakSteps = 6;
+// While it leaves, the figure passes through the vehicle it sat in (a seated
+// rider's legs sit under the tank or the dashboard and would hold it back).
+constexpr int kEjectLayer = 10;             // "StickManEject": meets neither vehicles nor the figure
+constexpr double kEjectPassSeconds = 0.35;  // game time, then it meets the vehicle again
 
 }  // namespace
 
@@ -175,7 +184,8 @@ bool StickMan::IsTorn(const std::string& name) const {
 }
 
 bool StickMan::Showcase() const { return Ctl() && Ctl()->IsAnimMainMenuIsPlay_; }
-bool StickMan::SoundOff() const { return Func::_instance && Func::_instance->Sound() == -1; }
+// Sound plays only while the setting is 1 (on); any other value is off.
+bool StickMan::SoundOff() const { return Func::_instance && Func::_instance->Sound() != 1; }
 
 // ---------------------------------------------------------------- pose and launch
 
@@ -207,7 +217,7 @@ void StickMan::AddArowForce_(float amount) {
   IsStart_ = true;
   if (PosePlayer_) PosePlayer_->SetEnabled(false);
   SetPartKinematic(false);
-  for (auto& [name, part] : AllStickPart_) part->ArmBreakLimits();
+  StartTask(ArmBreakLimitsLater(), "arm-break-limits");
   SetHolder();
   if (!ArrowEnd_ || !ArrowEnd_->ActiveInHierarchy()) return;
   const engine::Vec3 end = ArrowEnd_->transform().Position();
@@ -245,6 +255,8 @@ void StickMan::GripAll(const std::vector<engine::Transform*>& points, bool feet,
     joint->SetBreakForce(limit);
     joint->SetBreakTorque(limit);
     out.push_back(joint);
+    // The grip is a ground link too: a rider is grounded through the vehicle.
+    owner->AddLink(joint);
     if (!feet) {
       IsHolderVehicle_ = true;
       madeGrip_ = true;
@@ -286,10 +298,29 @@ void StickMan::Eject() {
   if (CheckHolder_()) {
     for (auto& j : HolderJoint_)
       if (j) world().Destroy(j.Get());
-    if (StickManPart* spine = Part("spine1"))
-      if (spine->_rigi) spine->_rigi->AddForce(kEjectForce);
+    std::vector<std::pair<engine::Ref<engine::GameObject>, int>> layers;
+    for (auto& [name, part] : AllStickPart_) {
+      if (IsTorn(name)) continue;
+      if (part->_rigi) part->_rigi->AddForce(kEjectVelocity, engine::ForceMode::VelocityChange);
+      layers.emplace_back(engine::Ref<engine::GameObject>(&part->gameObject()), part->gameObject().Layer());
+      part->gameObject().SetLayer(kEjectLayer);
+    }
+    StartTask(RestoreLayersLater(std::move(layers)), "eject-pass");
   }
   BreakJoinFoot_();
+}
+
+engine::Task StickMan::RestoreLayersLater(
+    std::vector<std::pair<engine::Ref<engine::GameObject>, int>> layers) {
+  co_await engine::GameSeconds(kEjectPassSeconds);
+  for (auto& [object, layer] : layers)
+    if (object) object->SetLayer(layer);
+}
+
+engine::Task StickMan::ArmBreakLimitsLater() {
+  for (int i = 0; i < kArmBreakSteps; ++i) co_await engine::NextFixedStep();
+  breakLimitsArmed_ = true;
+  for (auto& [name, part] : AllStickPart_) part->ArmBreakLimits();
 }
 
 void StickMan::BreakJoinFoot_() {
@@ -428,9 +459,13 @@ void StickMan::PartOnHit(StickManPart* part, int damage) {
   if (ctl) ctl->AddScore(damage, ScoreEnum::Regular);
   if (!BrokenBones_.count(name)) {
     BrokenBones_[name] = 0;
-    if (name == "head")
+    if (name == "head") {
+      // The figure lets go of the vehicle: the hands, and the feet with them
+      // (feet held on would keep a knocked-out rider pinned to the wreck).
       for (auto& j : HolderJoint_)
         if (j) world().Destroy(j.Get());
+      BreakJoinFoot_();
+    }
   }
   const float mult = part->DmgMultiplier != 0 ? part->DmgMultiplier : 1.f;
   const float d = static_cast<float>(damage) / mult;

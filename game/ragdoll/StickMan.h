@@ -22,6 +22,7 @@
 // "_SoundBodyHit", "_SoundBoneBreak", "_SoundOuchHit".
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -143,9 +144,13 @@ class StickMan : public engine::Component {
   bool IsTorn(const std::string& name) const;
   // No grip joint was made at launch (none found a vehicle).
   bool NeverHeld() const { return !madeGrip_; }
+  // The body hinges' break limits are armed (a few physics steps after the launch).
+  bool BreakLimitsArmed() const { return breakLimitsArmed_; }
 
  private:
   engine::Task SlowTime(float time);
+  engine::Task ArmBreakLimitsLater();
+  engine::Task RestoreLayersLater(std::vector<std::pair<engine::Ref<engine::GameObject>, int>> layers);
   void CollectParts(engine::Transform& t);
   bool NearVehicle(engine::Vec3 center);
   void GripAll(const std::vector<engine::Transform*>& points, bool feet,
@@ -154,5 +159,6 @@ class StickMan : public engine::Component {
   bool SoundOff() const;
 
   bool madeGrip_ = false;  // at least one grip joint was made at launch
+  bool breakLimitsArmed_ = false;
   bool wasGround_ = true;
 };

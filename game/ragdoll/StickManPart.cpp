@@ -48,8 +48,9 @@ void StickManPart::Start() {
     Joint_ = hinge->Spring();
     IsHaveJoint_ = true;
     // A hinge between two kinematic (posed) bodies reports meaningless forces,
-    // so the limits are armed at the launch (or now, when it has happened).
-    if (!_stickMan || _stickMan->IsStart_) ArmBreakLimits();
+    // so the limits are armed by the figure shortly after the launch (or now,
+    // when that has happened).
+    if (!_stickMan || _stickMan->BreakLimitsArmed()) ArmBreakLimits();
   }
 
   _rigi = gameObject().GetComponent<engine::RigidBody>();

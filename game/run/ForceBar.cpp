@@ -33,6 +33,7 @@ void SetShown(engine::Component* c, bool shown) {
 
 void ForceBar::Describe(engine::FieldTable<ForceBar>& t) {
   t.Field("_BarSprite", &ForceBar::BarSprite_)
+      .Field("_BarRoot", &ForceBar::BarRoot_)
       .Field("_MinColor", &ForceBar::MinColor_)
       .Field("_MaxColor", &ForceBar::MaxColor_)
       .Field("_MaxScale", &ForceBar::MaxScale_)
@@ -51,7 +52,9 @@ void ForceBar::SetValue(float v) {
   if (!bar) return;
   bar->SetFillAmount(v);  // clamps to 0..1
   const float fill = bar->FillAmount();
-  bar->transform().SetLocalScale(engine::Vec3::One() * (1 + (MaxScale_ - 1) * fill));
+  // Growing the fill alone pushes it out of its frame: the whole bar grows.
+  engine::Transform& grows = BarRoot_ ? BarRoot_->transform() : bar->transform();
+  grows.SetLocalScale(engine::Vec3::One() * (1 + (MaxScale_ - 1) * fill));
   bar->color = engine::Color::Lerp(MinColor_, MaxColor_, fill);
 }
 

@@ -6,6 +6,8 @@
 //
 // Scene fields (content keys in quotes):
 //   "_BarSprite"      the filled sprite; its fill amount is the value
+//   "_BarRoot"        what grows with the value (the whole bar, frame and
+//                     fill as one piece); unset: the filled sprite alone
 //   "_MinColor"       colour at empty, components 0..1
 //   "_MaxColor"       colour at full, components 0..1
 //   "_MaxScale"       scale of the bar at full (1 at empty)
@@ -18,6 +20,7 @@
 // sets the intended 0..1 colours.
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Tasks.h"
@@ -27,6 +30,7 @@
 class ForceBar : public engine::Component {
  public:
   engine::Ref<engine::ui::UISprite> BarSprite_;
+  engine::Ref<engine::GameObject> BarRoot_;
   engine::Color MinColor_{75, 150, 75, 255};
   engine::Color MaxColor_{200, 100, 50, 255};
   float MaxScale_ = 1.25f;
@@ -48,7 +52,8 @@ class ForceBar : public engine::Component {
 
   // The bar sprite's fill amount, 0..1; 0 when there is no bar sprite.
   float Value() const;
-  // Clamps to 0..1 and sets fill, scale and colour; nothing without a bar sprite.
+  // Clamps to 0..1 and sets fill, colour and the scale of the bar root (or
+  // of the bar sprite); nothing without a bar sprite.
   void SetValue(float v);
 
   bool Swinging() const { return TaskRunning(swing_); }

@@ -18,9 +18,13 @@
 #include "game/menus/MainMenuCTL.h"
 #include "game/progress/Func.h"
 #include "game/props/Map.h"
+#include "game/props/PlayArea.h"
 #include "game/props/PropHolder.h"
 #include "game/ragdoll/ParticlesManager.h"
+#include "game/ragdoll/PosePlayer.h"
 #include "game/ragdoll/StickMan.h"
+#include "game/ragdoll/StickManPart.h"
+#include "game/run/BlocksLaunch.h"
 #include "game/run/CameraFl.h"
 #include "game/run/ForceBar.h"
 #include "game/util/Halvek.h"
@@ -109,12 +113,35 @@ void GamePlayCTL::Start() {
   }
 }
 
+void GamePlayCTL::FixedUpdate() {
+  // A figure that leaves the play area (over an end wall, off the map) would
+  // fall and score forever: the run ends at once.
+  if (!IsStartGame_ || IsComplete_ || IsAnimMainMenuIsPlay_) return;
+  StickMan* stick = StickManCurrent_.Get();
+  PlayArea* area = CurrentPlayArea();
+  StickManPart* spine = stick ? stick->Part("spine1") : nullptr;
+  if (!area || !spine) return;
+  const engine::Vec3 at = spine->transform().Position();
+  if (area->Contains(at)) return;
+  engine::Log::Info(
+      engine::Cat("GamePlayCTL: the figure left the play area at (", at.x, ", ", at.y, "); the run ends"));
+  leftPlayArea_ = true;
+  EndNow();
+}
+
 void GamePlayCTL::Update() {
   // The space key is the keyboard's start button, live while the button shows.
   auto* input = world().GetSystem<engine::Input>();
   if (!input || !Shown(ButtonStart_.Get()) || !ButtonStart_->ActiveInHierarchy()) return;
   if (input->KeyPressed(engine::Key::Space)) ClickForce();
   if (input->KeyReleased(engine::Key::Space)) UnClick();
+}
+
+bool GamePlayCTL::LaunchBlocked() const { return BlocksLaunch::AnyOpen(world()); }
+
+PlayArea* GamePlayCTL::CurrentPlayArea() const {
+  Map* map = MapCurrent.Get();
+  return map ? PlayArea::Of(map->gameObject()) : nullptr;
 }
 
 void GamePlayCTL::SetTimeScale(float scale) { world().time().SetTimeScale(scale); }
@@ -127,7 +154,7 @@ void GamePlayCTL::ShowScoreText() {
 
 void GamePlayCTL::StartGame() {
   SetTimeScale(1);
-  StopTask(CoroSlowTime_);
+  StopSlowTime();
   SetShown(ParentInstantiate_.Get(), true);
   if (ParticleMng_) StartTask(HideParticlesBriefly(), "hide-particles");
   PlaySoundNhacNen(false, false);
@@ -149,7 +176,25 @@ void GamePlayCTL::StartGame() {
   if (Bridge()) Bridge()->ShowNative();
 }
 
-void GamePlayCTL::ChangeSlowTime() { CoroSlowTime_ = StartTask(TimeChange(), "slow-time"); }
+void GamePlayCTL::ChangeSlowTime() {
+  std::erase_if(slowTimeTasks_, [this](const engine::TaskHandle& h) { return !TaskRunning(h); });
+  CoroSlowTime_ = StartTask(TimeChange(), "slow-time");
+  slowTimeTasks_.push_back(CoroSlowTime_);
+}
+
+void GamePlayCTL::StopSlowTime() {
+  // Each contact starts its own task; stopping only the latest would let an
+  // earlier one freeze the next run.
+  for (engine::TaskHandle& h : slowTimeTasks_) StopTask(h);
+  slowTimeTasks_.clear();
+  StopTask(CoroSlowTime_);
+}
+
+bool GamePlayCTL::SlowTimePending() const {
+  for (const engine::TaskHandle& h : slowTimeTasks_)
+    if (TaskRunning(h)) return true;
+  return TaskRunning(CoroSlowTime_);
+}
 
 engine::Task GamePlayCTL::TimeChange() {
   co_await engine::GameSeconds(0.25);
@@ -178,6 +223,17 @@ void GamePlayCTL::CreateStick() {
     if (StickMan* stick = StickManCurrent_.Get()) cam->SetTarGet(stick->TargetFollowCam_);
 }
 
+void GamePlayCTL::ApplyChosenPose() {
+  StickMan* stick = StickManCurrent_.Get();
+  if (!stick || !Func::_instance) return;
+  const std::vector<std::string> poses = Func::_instance->StringNamePose(NameVehicle_);
+  if (numPose < 0 || numPose >= static_cast<int>(poses.size())) return;
+  // Playing a pose brings the physics world up to date, which can change the
+  // order later queries see bodies in; a figure already in it is left alone.
+  if (stick->PosePlayer_ && stick->PosePlayer_->Current() == poses[numPose]) return;
+  stick->SetPose(poses[numPose]);
+}
+
 void GamePlayCTL::CreMap_(Map* map, bool istestmap) {
   if (!map) {
     engine::Log::Warning("GamePlayCTL: no map to build");
@@ -192,16 +248,32 @@ void GamePlayCTL::CreMap_(Map* map, bool istestmap) {
         std::to_string(Func::_instance && current ? Func::_instance->GetBestScore(current->ID) : 0));
   PropHolder_ = current ? current->PropPlace() : std::vector<PropHolder*>{};
   SetShown(ButtonProp_.Get(), !PropHolder_.empty());
+  if (CameraFl* cam = CameraFl_.Get()) {
+    if (PlayArea* area = CurrentPlayArea())
+      cam->SetViewBounds(area->WorldMin(), area->WorldMax());
+    else
+      cam->ClearViewBounds();
+  }
   ResetGame(true);
   if (ForceBar* bar = _forceBar.Get()) bar->ResetBar();
   StopEnd();
   if (Vehicle* v = CurrentVehicle_.Get()) world().Destroy(&v->gameObject());
   CurrentVehicle_ = nullptr;
+  // Every map starts without a vehicle, so with the first pose of "None".
+  _idStringPose = 0;
+  NameVehicle_ = "None";
+  numPose = 0;
+  ApplyChosenPose();
 }
 
 // ---------------------------------------------------------------- vehicle, figure, poses
 
 void GamePlayCTL::SetPoseWhenSelectNewVehicle(int id, std::string nameVehicle, bool anim, bool reset) {
+  if (IsStartGame_ && !anim) {
+    // Replacing the vehicle under a launched figure would drop a still one at the start.
+    SetShown(PnlVehicle_.Get(), false);
+    return;
+  }
   if (reset) numPose = 0;
   _idStringPose = id;
   NameVehicle_ = nameVehicle;
@@ -243,6 +315,7 @@ void GamePlayCTL::InstanceVehicle_(int id, bool anim) {
 }
 
 void GamePlayCTL::InstantiateStick() {
+  if (IsStartGame_) return;  // a character chosen mid-run waits for the reset
   if (StickMan* old = StickManCurrent_.Get()) {
     world().Destroy(&old->gameObject());
     StickManCurrent_ = nullptr;
@@ -251,11 +324,15 @@ void GamePlayCTL::InstantiateStick() {
   if (Vehicle* v = CurrentVehicle_.Get()) {
     world().Destroy(&v->gameObject());
     CurrentVehicle_ = nullptr;
-    SetPoseWhenSelectNewVehicle(_idStringPose, "", false, false);
+    // The same vehicle with the same pose index (its pose list: the vehicle chosen before).
+    SetPoseWhenSelectNewVehicle(_idStringPose, NameVehicle_, false, false);
+  } else {
+    ApplyChosenPose();
   }
 }
 
 void GamePlayCTL::NextPos_() {
+  if (IsStartGame_) return;
   std::vector<std::string> poses =
       Func::_instance ? Func::_instance->StringNamePose(NameVehicle_) : std::vector<std::string>{};
   if (!poses.empty()) {
@@ -266,6 +343,7 @@ void GamePlayCTL::NextPos_() {
 }
 
 void GamePlayCTL::PrePos_() {
+  if (IsStartGame_) return;
   std::vector<std::string> poses =
       Func::_instance ? Func::_instance->StringNamePose(NameVehicle_) : std::vector<std::string>{};
   if (!poses.empty()) {
@@ -278,13 +356,14 @@ void GamePlayCTL::PrePos_() {
 // ---------------------------------------------------------------- launch
 
 void GamePlayCTL::ClickForce() {
-  if (_isClick) return;
+  if (_isClick || LaunchBlocked()) return;
   if (ForceBar* bar = _forceBar.Get()) bar->Click();
   SetShown(ButtonLeft_.Get(), false);
   if (Bridge()) Bridge()->LogLevelStartWithParameter(CurrentLevelId());
 }
 
 void GamePlayCTL::UnClick() {
+  if (LaunchBlocked()) return;
   if (_isClick) {
     // A second release in the same run means "reset".
     if (MainMenuCTL::_instance) {
@@ -331,6 +410,12 @@ void GamePlayCTL::StopEnd() {
   if (auto* label = TxtCountDown_.Get()) label->gameObject().SetActive(false);
 }
 
+void GamePlayCTL::EndNow() {
+  if (IsComplete_ || !IsStartGame_ || IsAnimMainMenuIsPlay_) return;
+  StopTask(CoroCountDown_);
+  CoroCountDown_ = StartTask(FinishRun(), "end-run");
+}
+
 engine::Task GamePlayCTL::CountDown() {
   co_await engine::GameSeconds(kCountDownStep);
   int counter = 3;
@@ -350,7 +435,18 @@ engine::Task GamePlayCTL::CountDown() {
     --counter;
     co_await engine::GameSeconds(kCountDownStep);
   }
+  OpenEndPanel();
+  co_await engine::RealSeconds(0.2);
+  if (Bridge()) Bridge()->LogLevelCompleteWithParameter(CurrentLevelId());
+}
 
+engine::Task GamePlayCTL::FinishRun() {
+  OpenEndPanel();
+  co_await engine::RealSeconds(0.2);
+  if (Bridge()) Bridge()->LogLevelCompleteWithParameter(CurrentLevelId());
+}
+
+void GamePlayCTL::OpenEndPanel() {
   SetShown(BtnX2CoinEndGame_.Get(), false);
   SetShown(BtnReplay.Get(), false);
   SetShown(BtnBackToMenu_.Get(), false);
@@ -369,8 +465,6 @@ engine::Task GamePlayCTL::CountDown() {
   IsComplete_ = true;
   SetShown(ButtonStart_.Get(), false);
   if (AdCheo::instance) AdCheo::instance->ShowVideoEndGame();
-  co_await engine::RealSeconds(0.2);
-  if (Bridge()) Bridge()->LogLevelCompleteWithParameter(CurrentLevelId());
 }
 
 // ---------------------------------------------------------------- resets
@@ -379,6 +473,8 @@ void GamePlayCTL::ResetGame(bool reset) {
   SetShown(ParentInstantiate_.Get(), true);
   IsStartGame_ = false;
   if (!reset) InstantiateStick();
+  StopSlowTime();
+  leftPlayArea_ = false;
   SetTimeScale(1);
   VehicleMisison_ = 0;
   ParticlesManager* particles = ParticleMng_ ? ParticleMng_->GetComponent<ParticlesManager>() : nullptr;

@@ -37,6 +37,7 @@ class TweenPosition;
 class StickMan;
 class Vehicle;
 class Map;
+class PlayArea;
 class PropHolder;
 class ForceBar;
 class CameraFl;
@@ -90,6 +91,7 @@ class GamePlayCTL : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  void FixedUpdate() override;
   void Update() override;
   void OnDestroy() override;
 
@@ -97,17 +99,28 @@ class GamePlayCTL : public engine::Component {
   void StartGame();
   // Builds `map` (a map template) under the play root; null does nothing.
   void CreMap_(Map* map, bool istestmap);
+  // Vehicle, character and pose choices (the shops, the pose arrows) are
+  // ignored once the run is launched, until the next reset; the showcase
+  // (`anim`) is not a choice of the player and always goes through.
   void SetPoseWhenSelectNewVehicle(int id, std::string nameVehicle, bool anim, bool reset);
   void InstanceVehicle_(int id, bool anim);
+  // Re-creates the figure (and the vehicle) and gives it the chosen pose.
   void InstantiateStick();
   void NextPos_();
   void PrePos_();
-  void ClickForce();  // start button pressed
-  void UnClick();     // start button released
+  // Start button pressed / released. Both are ignored while a panel that
+  // blocks the launch is open (BlocksLaunch).
+  void ClickForce();
+  void UnClick();
+  // A panel that blocks the launch is open.
+  bool LaunchBlocked() const;
   void Eject();
   void EnableEject(bool enable);
   void End_();     // the figure has come to rest
   void StopEnd();  // the figure moves again, or the run is left
+  // Ends the run at once, as the count-down's end does (the figure left the
+  // play area). Nothing once ended, before the launch or in the showcase.
+  void EndNow();
   void ResetGame(bool reset);
   void RestartGame();
   void ReplayGame();
@@ -132,13 +145,25 @@ class GamePlayCTL : public engine::Component {
   // Slow time: 0.25 s of game time from now the time scale drops to 0.01 and
   // stays there until a run starts or resets (or the force bar swings).
   void ChangeSlowTime();
+  // Stops every pending slow-time task (at the start and every reset of a run).
+  void StopSlowTime();
+  bool SlowTimePending() const;
   engine::TaskHandle CoroSlowTime_;  // the latest slow-time task
+
+  // The play area of the current map, or null (no map, or it declares none).
+  PlayArea* CurrentPlayArea() const;
+  // This run ended because the figure left the play area (cleared by every reset).
+  bool LeftPlayArea() const { return leftPlayArea_; }
 
   // The count-down is running.
   bool CountingDown() const { return TaskRunning(CoroCountDown_); }
 
  private:
   engine::Task CountDown();
+  engine::Task FinishRun();
+  void OpenEndPanel();
+  // The pose at numPose of the chosen vehicle's list, on the current figure.
+  void ApplyChosenPose();
   engine::Task HideParticlesBriefly();
   engine::Task TimeChange();
   engine::Task LogCompleteLater();
@@ -147,4 +172,7 @@ class GamePlayCTL : public engine::Component {
   void CreateStick();
   void SetTimeScale(float scale);
   void ShowScoreText();
+
+  std::vector<engine::TaskHandle> slowTimeTasks_;
+  bool leftPlayArea_ = false;  // every slow-time task started, pruned as they end
 };

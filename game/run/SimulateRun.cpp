@@ -12,6 +12,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Input.h"
 #include "engine/ui/UISystem.h"
 #include "game/menus/LevelCTL.h"
@@ -48,6 +49,37 @@ float Separation(GamePlayCTL& gp) {
   return body ? (spine->transform().Position() - body->Position()).Length() : 0.f;
 }
 
+// The floor under the figure at the launch: straight down from "spine1",
+// past the figure and the vehicle. Its top and its width (world x range).
+struct Floor {
+  bool found = false;
+  float top = 0, minX = 0, maxX = 0;
+};
+
+Floor FloorUnder(GamePlayCTL& gp) {
+  Floor floor;
+  StickMan* stick = gp.StickManCurrent_.Get();
+  StickManPart* spine = stick ? stick->Part("spine1") : nullptr;
+  if (!spine) return floor;
+  const std::uint32_t mask = ~(engine::layers::Bit(2) | engine::layers::Bit(8) | engine::layers::Bit(9) |
+                               engine::layers::Bit(10) | engine::layers::Bit(VehiclePart::kBrokenLayer));
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(spine->transform().Position(), {0, -1, 0}, hit, 100, mask, false) ||
+      !hit.collider)
+    return floor;
+  const engine::Bounds b = hit.collider->GetBounds();
+  floor.found = true;
+  floor.top = hit.point.y;
+  floor.minX = b.Min().x;
+  floor.maxX = b.Max().x;
+  return floor;
+}
+
+std::vector<engine::RigidBody*> BodiesOf(engine::Component* c) {
+  return c ? c->gameObject().GetComponentsInChildren<engine::RigidBody>(true)
+           : std::vector<engine::RigidBody*>{};
+}
+
 // Rightmost point of these colliders (world x); destroyed ones are skipped.
 float Reach(const std::vector<engine::Ref<engine::Collider>>& colliders) {
   float reach = -std::numeric_limits<float>::infinity();
@@ -64,8 +96,8 @@ std::string CheckSimulateRequest(const SimulateRequest& r) {
   if (r.character < 1) return "--character needs a character ID of 1 or more";
   if (r.vehicle < 0) return "--vehicle needs a vehicle ID of 0 (none) or more";
   if (r.pose < 0) return "--pose needs a pose index of 0 or more";
-  if (!(r.maxSeconds > 0) || !std::isfinite(r.maxSeconds))
-    return "--max-seconds needs a number of seconds above 0";
+  if (!(r.maxSeconds > 0 && r.maxSeconds <= kMaxSimulateSeconds))
+    return engine::Cat("--max-seconds needs a number of seconds above 0 and at most ", kMaxSimulateSeconds);
   return "";
 }
 
@@ -170,6 +202,10 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
   if (Vehicle* v = gp->CurrentVehicle_.Get())
     for (engine::Collider* c : v->gameObject().GetComponentsInChildren<engine::Collider>())
       vehicleColliders.emplace_back(c);
+  const Floor floor = FloorUnder(*gp);
+  std::vector<engine::Ref<engine::RigidBody>> figureBodies, vehicleBodies;
+  for (engine::RigidBody* b : BodiesOf(gp->StickManCurrent_.Get())) figureBodies.emplace_back(b);
+  for (engine::RigidBody* b : BodiesOf(gp->CurrentVehicle_.Get())) vehicleBodies.emplace_back(b);
   // Slow motion stretches game time over more frames; the frame cap only
   // guards against a time scale stuck at 0.
   const long long maxFrames = static_cast<long long>(request.maxSeconds * 60 * 20) + 600;
@@ -180,6 +216,23 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
     result.separation = std::max(result.separation, Separation(*gp) - seated);
     if (!vehicleColliders.empty())
       result.vehicleReach = std::max(result.vehicleReach, Reach(vehicleColliders));
+    for (const auto& b : figureBodies)
+      if (b) result.topSpeed = std::max(result.topSpeed, b->Velocity().Length());
+    if (floor.found)
+      for (const auto& b : vehicleBodies)
+        if (b) result.vehicleTop = std::max(result.vehicleTop, b->Position().y - floor.top);
+    // Below the floor it started on, above that floor's width: through it.
+    // Measured while the run shows (the end panel hides the bodies).
+    if (floor.found && gp->ParentInstantiate_ && gp->ParentInstantiate_->ActiveInHierarchy()) {
+      float sunk = 0;
+      for (const auto* list : {&figureBodies, &vehicleBodies})
+        for (const auto& b : *list) {
+          if (!b) continue;
+          const engine::Vec3 at = b->Position();
+          if (at.x >= floor.minX && at.x <= floor.maxX) sunk = std::max(sunk, floor.top - at.y);
+        }
+      result.sunk = sunk;
+    }
     if (gp->IsComplete_) {
       result.ended = true;
       result.endTime = elapsed;
@@ -190,6 +243,7 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
       break;
     }
   }
+  result.leftPlayArea = gp->LeftPlayArea();
   result.score = gp->Score;
   for (ScoreEnum kind : kAllScoreKinds) result.scores[kind] = gp->AllScores[kind];
   if (StickMan* stick = gp->StickManCurrent_.Get()) {
@@ -225,6 +279,10 @@ engine::Json SimulateResultObject(const SimulateResult& r) {
   j["holding"] = r.holding;
   j["separation"] = std::round(static_cast<double>(r.separation) * 100) / 100;
   j["vehicle_reach"] = std::round(static_cast<double>(r.vehicleReach) * 100) / 100;
+  j["left_play_area"] = r.leftPlayArea;
+  j["sunk"] = std::round(static_cast<double>(r.sunk) * 100) / 100;
+  j["vehicle_top"] = std::round(static_cast<double>(r.vehicleTop) * 100) / 100;
+  j["top_speed"] = std::round(static_cast<double>(r.topSpeed) * 10) / 10;
   return j;
 }
 

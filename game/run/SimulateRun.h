@@ -21,8 +21,12 @@ struct SimulateRequest {
   int character = 1;       // character ID (from 1)
   int pose = 0;            // index in the pose list of the vehicle
   float force = 1;         // force bar value, 0..1
-  double maxSeconds = 60;  // game seconds after the launch before giving up, > 0
+  double maxSeconds = 60;  // game seconds after the launch before giving up, in (0, kMaxSimulateSeconds]
 };
+
+// The longest run simulate plays (game seconds): an hour, far beyond any run
+// that ends on its own, and small enough that the frame count stays sane.
+constexpr double kMaxSimulateSeconds = 3600;
 
 struct SimulateResult {
   bool ended = false;  // the end panel opened
@@ -41,6 +45,16 @@ struct SimulateResult {
   // main body, at most (m): 0 while it rides, metres once it is thrown off.
   float separation = 0;
   float vehicleReach = 0;  // rightmost world x a vehicle collider reached, at least 0 (0 without a vehicle)
+  bool leftPlayArea = false;  // the run ended because the figure left the map's play area
+  // How far below the top of the floor the figure started on a body of the
+  // figure or vehicle ended, at most, counting only bodies above that floor's
+  // width (m; 0 when none is below it). More than a body's size means it
+  // went through the floor.
+  float sunk = 0;
+  // Highest a vehicle body got above that floor's top during the run (m; 0 without a vehicle).
+  float vehicleTop = 0;
+  // Fastest any body of the figure moved during the run (m/s).
+  float topSpeed = 0;
 };
 
 class GamePlayCTL;
@@ -69,6 +83,7 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
 
 // The result as one JSON object, as text and as a value (keys: ended,
 // end_time, score, scores, air_time, flips, bone_breaks, torn_parts,
-// vehicle_breaks, grips, left_vehicle, holding, separation, vehicle_reach).
+// vehicle_breaks, grips, left_vehicle, holding, separation, vehicle_reach,
+// left_play_area, sunk, vehicle_top, top_speed).
 std::string SimulateResultJson(const SimulateResult& result);
 engine::Json SimulateResultObject(const SimulateResult& result);

@@ -30,7 +30,7 @@ void EngineAudio::Play() {
 }
 
 void EngineAudio::Update() {
-  if (!_audioSource || (Func::_instance && Func::_instance->Sound() == -1)) return;
+  if (!_audioSource || (Func::_instance && Func::_instance->Sound() != 1)) return;
   const float want = world().time().TimeScale() * _pitch;
   if (_audioSource->Pitch() != want) _audioSource->SetPitch(want);
 }

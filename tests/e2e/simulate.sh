@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The simulate command: a full-force run on the first map ends with score and
 # a bone break, a vehicle run breaks the vehicle and throws the figure off, the
-# same seed prints the same JSON, bad arguments exit 2 with a message naming
-# the flag, and --help lists the command.
+# same seed prints the same JSON, bad arguments (a run length outside (0, 3600]
+# among them) exit 2 with a message naming the flag, and --help lists the command.
 # Usage: simulate.sh <path to the game executable>
 set -euo pipefail
 game="$1"
@@ -19,7 +19,8 @@ python3 - "$a" <<'PY' || fail "bad result: $a"
 import json, sys
 r = json.loads(sys.argv[1])
 keys = {"ended", "end_time", "score", "scores", "air_time", "flips", "bone_breaks", "torn_parts", "vehicle_breaks",
-        "grips", "left_vehicle", "holding", "separation", "vehicle_reach"}
+        "grips", "left_vehicle", "holding", "separation", "vehicle_reach", "left_play_area", "sunk",
+        "vehicle_top", "top_speed"}
 assert set(r) == keys, sorted(r)
 assert set(r["scores"]) == {"Regular", "BoneBreak", "Dismembered", "VehicleBreak", "Air", "Flip"}, r["scores"]
 assert r["ended"] is True and r["end_time"] > 3, r
@@ -32,6 +33,9 @@ PY
 v="$("$game" simulate --map 1 --vehicle 13 --force 1 --seed 11)" || fail "the vehicle run exited with $?"
 python3 -c 'import json,sys; r=json.loads(sys.argv[1]); assert r["grips"] >= 1 and r["vehicle_breaks"] >= 1 and r["separation"] >= 1 and r["vehicle_reach"] >= 23.3, r' "$v" \
   || fail "the vehicle run: $v"
+
+# The longest run allowed is accepted (this one ends long before it).
+"$game" simulate --map 1 --force 1 --seed 11 --max-seconds 3600 >/dev/null || fail "--max-seconds 3600 was refused"
 
 # A run cut short by --max-seconds reports that it did not end.
 short="$(run --seed 11 --max-seconds 0.5)" || fail "the short run exited with $?"
@@ -60,6 +64,12 @@ bad --vehicle --vehicle -1
 bad --pose --pose 9
 bad --pose --pose -1
 bad --max-seconds --max-seconds 0
+bad --max-seconds --max-seconds -5
+bad --max-seconds --max-seconds 3601
+bad --max-seconds --max-seconds 1e300
+bad --max-seconds --max-seconds 1e30
+bad --max-seconds --max-seconds inf
+bad --max-seconds --max-seconds nan
 bad --seed --seed -3
 bad --bogus --bogus 1
 

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioContent.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SignalAnalysis.h"
+#include "engine/audio/StderrToLog.h"
 #include "engine/core/Log.h"
 
 using namespace audiotest;
@@ -84,6 +85,29 @@ TEST(AudioSystem, OpensTheDummyDeviceAndMixesOnItsThread) {
   audio->StopMusic();
   EXPECT_FALSE(audio->MusicPlaying());
   EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
+}
+
+// What a sound library prints to stderr while the device opens lands in the
+// log as info lines (the log file), and nothing of it on the terminal.
+TEST(AudioSystem, LibraryChatterOnStderrGoesToTheLogNotTheTerminal) {
+  LogCapture log;
+  ::testing::internal::CaptureStderr();
+  {
+    StderrToLog quiet("Audio library: ");
+    std::fprintf(stderr, "ALSA lib pcm.c:2666: Unknown PCM default\nsecond line\n");
+    std::string longLine(1500, 'x');
+    std::fprintf(stderr, "%s", longLine.c_str());  // no newline, longer than a read
+  }
+  const std::string terminal = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(terminal, "");
+  ASSERT_EQ(log.Count(LogLevel::Info), 3);
+  EXPECT_EQ(log.Lines()[0].text, "Audio library: ALSA lib pcm.c:2666: Unknown PCM default");
+  EXPECT_EQ(log.Lines()[1].text, "Audio library: second line");
+  EXPECT_EQ(log.Lines()[2].text, "Audio library: " + std::string(1500, 'x'));
+  // Restored: later output reaches the terminal again.
+  ::testing::internal::CaptureStderr();
+  std::fprintf(stderr, "after\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "after\n");
 }
 
 TEST(AudioSystem, RunsSilentWithOneWarningWhenNoDeviceOpens) {

@@ -57,3 +57,60 @@ TEST_F(GroundCheckTest, LeavingGroundOrAnUntrackedBodyClearsTheMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box sliding from one ground slab onto the next is grounded all the way:
+// leaving the first slab while lying on the second keeps it on the ground.
+TEST_F(GroundCheckTest, SlidingFromSlabToSlabStaysGrounded) {
+  for (float x : {-2.f, 2.f}) {
+    auto* slab = World().CreateObject("Slab");
+    slab->transform().SetPosition({x, -0.5f, 0});
+    slab->AddComponent<engine::BoxCollider>()->SetSize({4, 1, 1});
+    slab->AddComponent<Ground>();
+  }
+  GroundCheck* box = Box("Slider", {-2.5f, 0.25f, 0}, {0.5f, 0.5f, 1}, false);
+  Frames(20);
+  ASSERT_TRUE(box->TouchGround_);
+  auto* rb = box->gameObject().GetComponent<engine::RigidBody>();
+  int airborne = 0, doubleContact = 0;
+  for (int i = 0; i < 90; ++i) {  // from x -2.5 to about 2: across the seam at 0
+    rb->SetVelocity({3, rb->Velocity().y, 0});
+    Frames(1);
+    airborne += !box->TouchGround_;
+    doubleContact += box->GroundContacts() == 2;
+  }
+  EXPECT_GT(box->transform().Position().x, 1.f) << "it slid across the seam";
+  EXPECT_LT(box->transform().Position().x, 3.5f) << "and stayed on the second slab";
+  EXPECT_GT(doubleContact, 0) << "it lay on both slabs for a while";
+  EXPECT_EQ(airborne, 0);
+}
+
+// The tracked body touched last is kept while that contact lasts: another
+// contact ending (here a ball bouncing off) does not clear it.
+TEST_F(GroundCheckTest, OnlyTheEndOfThatContactForgetsTheTouchedBody) {
+  MakeGround(0);
+  GroundCheck* carrier = Box("Carrier", {0, 0.5f, 0}, {3, 1, 1}, false);
+  GroundCheck* rider = Box("Rider", {0, 1.3f, 0}, {0.5f, 0.5f, 1}, false);
+  Frames(40);
+  ASSERT_EQ(rider->_collider.Get(), carrier);
+  ASSERT_TRUE(rider->CheckForGround());
+  // A ball (not tracked, not ground) taps the rider and flies off.
+  engine::RigidBody* ball = Throw({-2, 1.35f, 0}, {8, 0, 0}, 0.2f, 0.1f);
+  bool touched = false;
+  for (int i = 0; i < 40; ++i) {
+    Frames(1);
+    touched |= (ball->transform().Position() - rider->transform().Position()).Length() < 0.5f;
+    EXPECT_EQ(rider->_collider.Get(), carrier) << "frame " << i;
+  }
+  EXPECT_TRUE(touched);
+  EXPECT_TRUE(rider->CheckForGround());
+
+  // Lifted off the carrier, the rider forgets it.
+  rider->gameObject().GetComponent<engine::RigidBody>()->SetPosition({0, 6, 0});
+  Frames(2);
+  EXPECT_EQ(rider->_collider.Get(), nullptr);
+  EXPECT_FALSE(rider->CheckForGround());
+}
+
+}  // namespace

@@ -56,7 +56,8 @@ TEST_F(CameraFlTest, SettingATargetJumpsToItAndSetsTheBaseSize) {
 
 TEST_F(CameraFlTest, TheViewWidensWithTheLagAndSettlesBackToEight) {
   // A critically damped follower trails a steady target by speed x smoothing
-  // time, so the view tends to 8 x (1 + 0.1 x speed).
+  // time, so the view tends to 8 x (1 + 0.1 x speed) (without the size cap).
+  follow->_maxOrtho = 0;
   float previous = 8;
   for (float speed : {2.f, 5.f, 10.f, 20.f}) {
     SCOPED_TRACE(speed);

@@ -1,4 +1,5 @@
 // One whole simulated run on the first map, and requests the content cannot serve.
+#include <limits>
 #include <string>
 
 #include "tests/game/run/RunFixture.h"
@@ -41,6 +42,34 @@ TEST_F(Simulate, RequestsTheContentCannotServeAreRefusedWithTheFlagNamed) {
     std::string error;
     EXPECT_FALSE(RunSimulation(*app(), c.request, error)) << c.flag;
     EXPECT_EQ(error.rfind(c.flag, 0), 0u) << error;
+  }
+}
+
+// Run lengths are checked as numbers before anything is counted in frames:
+// none, negative, huge, infinite or not a number is refused.
+TEST(SimulateRequestCheck, RunLengthMustLieInZeroToAnHour) {
+  struct Case {
+    double seconds;
+    bool ok;
+  };
+  const Case cases[] = {{60, true},
+                        {0.5, true},
+                        {3600, true},
+                        {0, false},
+                        {-1, false},
+                        {3600.5, false},
+                        {1e300, false},
+                        {1e30, false},
+                        {std::numeric_limits<double>::infinity(), false},
+                        {std::numeric_limits<double>::quiet_NaN(), false}};
+  for (const Case& c : cases) {
+    SimulateRequest r;
+    r.maxSeconds = c.seconds;
+    const std::string error = CheckSimulateRequest(r);
+    EXPECT_EQ(error.empty(), c.ok) << c.seconds << ": " << error;
+    if (!c.ok) {
+      EXPECT_EQ(error.rfind("--max-seconds", 0), 0u) << error;
+    }
   }
 }
 

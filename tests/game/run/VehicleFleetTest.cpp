@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "engine/physics/Collider.h"
 #include "engine/ui/UIButton.h"
 #include "game/menus/VehiclePicker.h"
 #include "game/ragdoll/PosePlayer.h"
@@ -86,9 +87,23 @@ TEST_F(VehicleFleet, FullForceBreaksEveryVehicleOnTheWallAndThrowsTheFigureOff) 
   }
 }
 
+// Highest top of the vehicle's colliders, and lowest bottom of the figure's (world y).
+float VehicleTop(Vehicle& v) {
+  float top = -1e9f;
+  for (engine::Collider* c : v.gameObject().GetComponentsInChildren<engine::Collider>())
+    top = std::max(top, c->GetBounds().Max().y);
+  return top;
+}
+float FigureBottom(StickMan& s) {
+  float bottom = 1e9f;
+  for (engine::Collider* c : s.gameObject().GetComponentsInChildren<engine::Collider>())
+    bottom = std::min(bottom, c->GetBounds().Min().y);
+  return bottom;
+}
+
 TEST_F(VehicleFleet, EjectLetsGoAndJumpsOffWhole) {
-  // Riders with fixed feet and without, on a light and a heavy vehicle.
-  for (int id : {2, 14, 17}) {
+  // Riders with fixed feet and without, on light and heavy vehicles.
+  for (int id : {2, 10, 14, 17}) {
     SimulateRequest request;
     request.vehicle = id;
     request.force = 0.5f;
@@ -99,9 +114,9 @@ TEST_F(VehicleFleet, EjectLetsGoAndJumpsOffWhole) {
     ASSERT_NE(run, nullptr) << id << ": " << error;
     StickMan* figure = run->StickManCurrent_.Get();
     ASSERT_NE(figure, nullptr);
-    constexpr double kEjectAt = 0.5, kWatch = 0.6;  // before the vehicle reaches the wall
+    constexpr double kEjectAt = 0.25, kWatch = 1.0;  // on flat ground, before the ramp
     bool ejected = false, buttonHidden = false, stillHolding = true;
-    float ejectY = 0, topY = -1e9f, farthest = 0;
+    float ejectY = 0, topY = -1e9f, farthest = 0, clearance = -1e9f;
     std::vector<std::string> tornSoon;
     SimulateResult result = PlayRun(*app(), *run, request, [&](double t) {
       StickManPart* spine = figure->Part("spine1");
@@ -117,12 +132,15 @@ TEST_F(VehicleFleet, EjectLetsGoAndJumpsOffWhole) {
       } else if (ejected && t <= kEjectAt + kWatch) {
         topY = std::max(topY, at.y);
         tornSoon = figure->TearedParts;
+        if (Vehicle* v = run->CurrentVehicle_.Get())
+          clearance = std::max(clearance, FigureBottom(*figure) - VehicleTop(*v));
       }
     });
     ASSERT_TRUE(ejected) << id;
     EXPECT_FALSE(stillHolding) << "vehicle " << id;
     EXPECT_TRUE(buttonHidden) << "vehicle " << id;
     EXPECT_GE(topY - ejectY, 0.5f) << "vehicle " << id << ": the figure should jump";
+    EXPECT_GT(clearance, 0.3f) << "vehicle " << id << ": the whole figure should clear the vehicle";
     EXPECT_TRUE(tornSoon.empty()) << "vehicle " << id << ": the eject tore " << tornSoon.front();
     EXPECT_LT(farthest, 75.f) << "vehicle " << id << ": the figure left the map";
     EXPECT_TRUE(result.ended) << "vehicle " << id;

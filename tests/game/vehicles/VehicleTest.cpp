@@ -3,8 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/PrefStore.h"
 #include "engine/physics/FixedJoint.h"
+#include "game/progress/Func.h"
+#include "game/ragdoll/RandomAudio.h"
 #include "game/vehicles/EngineAudio.h"
 #include "game/vehicles/VehicalWheel.h"
 #include "game/vehicles/Vehicle.h"
@@ -249,6 +253,43 @@ TEST_F(VehicleTest, EnginePitchScalesWithSpeedAndTimeScale) {
   World().time().SetTimeScale(0.5f);
   Frames(1);
   EXPECT_FLOAT_EQ(source->Pitch(), 1.f) << "slow motion lowers the engine";
+}
+
+// Vehicle sounds play only while the sound setting is 1: -1 is off, and so
+// is any other value a damaged store may hold.
+TEST_F(VehicleTest, VehicleSoundsPlayOnlyWhileSoundIsOne) {
+  struct Case {
+    float setting;
+    bool on;
+  };
+  bool first = true;
+  for (Case c : {Case{1, true}, Case{-1, false}, Case{0, false}, Case{2, false}, Case{0.5f, false}}) {
+    SCOPED_TRACE(c.setting);
+    Fresh(first);
+    first = false;
+    engine::InstallPrefs(engine::PrefStore::InMemory());
+    Func* func = World().CreateObject("Func")->AddComponent<Func>();
+    func->SetSound(c.setting);
+    Build();
+    auto* engineObject = World().CreateObject("Engine", root);
+    engineObject->AddComponent<engine::AudioSource>();
+    auto* audio = engineObject->AddComponent<EngineAudio>();
+    audio->Pitch_ = 1;
+    audio->MaxPitch_ = 2;
+    vehicle->_engineAudio = audio;
+    vehicle->_isUseMoveBodyEngine = true;
+    auto* crash = bodyObject->AddComponent<RandomAudio>();
+    crash->AudioClip_ = {engine::AudioClip::Load("Sounds/Hit1")};
+    bodyObject->GetComponent<VehiclePart>()->AudioCrash_ = crash;
+    Frames(1);
+    vehicle->AddForce(1);
+    body->SetVelocity({10, 0, 0});
+    Frames(3);
+    bodyObject->GetComponent<VehiclePart>()->OnJointBreak(0);
+    EXPECT_EQ(crash->PlayCount(), c.on ? 1 : 0) << "crash";
+    EXPECT_EQ(audio->Value() > 1, c.on) << "engine pitch follows the speed only with sound on";
+  }
+  engine::InstallPrefs(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,412 @@
+#include "engine/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace engine::net {
+
+namespace detail {
+
+// Shared by the call (main thread), the worker's transfer and the delivery
+// posted to the main queue. Only `cancelled` is touched off the main thread.
+struct HttpState {
+  std::atomic<bool> cancelled{false};
+  std::weak_ptr<HttpClient::Impl> client;  // to wake the worker on cancel
+  bool done = false;                       // main thread
+  HttpResponse response;                   // main thread, once done
+  HttpClient::Callback callback;           // main thread
+};
+
+}  // namespace detail
+
+namespace {
+
+// Headers beyond this many bytes in one response fail as TooLarge.
+constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// One transfer on the worker.
+struct Transfer {
+  std::shared_ptr<detail::HttpState> state;
+  HttpRequest request;
+  HttpResponse response;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  std::size_t headerBytes = 0;
+  bool tooLarge = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (headerList) curl_slist_free_all(headerList);
+    if (easy) curl_easy_cleanup(easy);
+  }
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t->response.body.size() + n > t->request.maxBodyBytes) {
+    t->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  t->response.body.append(data, n);
+  return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t->headerBytes += n;
+  if (t->headerBytes > kMaxHeaderBytes) {
+    t->tooLarge = true;
+    return 0;
+  }
+  std::string_view line(data, n);
+  // A status line starts a new response (a redirect, "100 Continue"): only
+  // the headers of the last one are kept.
+  if (StartsWithIgnoreCase(line, "HTTP/")) {
+    t->response.headers.clear();
+    return n;
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return n;  // the blank end line, or junk
+  t->response.headers.push_back(
+      {std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+  return n;
+}
+
+HttpError MapError(CURLcode code, const Transfer& t, long redirects) {
+  if (t.tooLarge) return HttpError::TooLarge;
+  switch (code) {
+    case CURLE_OK:
+      return HttpError::None;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      // A redirect to a scheme we refuse reads as unsupported.
+      return redirects > 0 ? HttpError::Redirects : HttpError::BadRequest;
+    case CURLE_URL_MALFORMAT:
+      return HttpError::BadRequest;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpError::Resolve;
+    case CURLE_COULDNT_CONNECT:
+      return HttpError::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpError::Timeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+      return HttpError::Certificate;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpError::TooLarge;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return HttpError::Redirects;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return HttpError::Interrupted;
+    case CURLE_FILE_COULDNT_READ_FILE:
+    case CURLE_READ_ERROR:
+      return HttpError::File;
+    default:
+      return HttpError::Other;
+  }
+}
+
+}  // namespace
+
+const char* HttpErrorName(HttpError error) {
+  switch (error) {
+    case HttpError::None:
+      return "None";
+    case HttpError::BadRequest:
+      return "BadRequest";
+    case HttpError::Resolve:
+      return "Resolve";
+    case HttpError::Connect:
+      return "Connect";
+    case HttpError::Timeout:
+      return "Timeout";
+    case HttpError::Certificate:
+      return "Certificate";
+    case HttpError::TooLarge:
+      return "TooLarge";
+    case HttpError::Redirects:
+      return "Redirects";
+    case HttpError::Interrupted:
+      return "Interrupted";
+    case HttpError::File:
+      return "File";
+    case HttpError::Other:
+      return "Other";
+  }
+  return "?";
+}
+
+const std::string* HttpResponse::Header(std::string_view name) const {
+  for (auto& h : headers)
+    if (EqualsIgnoreCase(h.name, name)) return &h.value;
+  return nullptr;
+}
+
+std::string HttpResponse::Describe() const {
+  if (error != HttpError::None) return Cat(HttpErrorName(error), message.empty() ? "" : ": ", message);
+  return Cat("HTTP ", status);
+}
+
+// ------------------------------------------------------------------ HttpCall
+
+HttpCall::HttpCall(HttpCall&& other) noexcept : state_(std::move(other.state_)) {}
+
+HttpCall& HttpCall::operator=(HttpCall&& other) noexcept {
+  if (this != &other) {
+    Cancel();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+HttpCall::~HttpCall() { Cancel(); }
+
+bool HttpCall::Active() const { return state_ && !state_->done && !state_->cancelled.load(); }
+
+bool HttpCall::Done() const { return state_ && state_->done; }
+
+const HttpResponse& HttpCall::Response() const {
+  static const HttpResponse kEmpty;
+  return Done() ? state_->response : kEmpty;
+}
+
+// ---------------------------------------------------------------- the worker
+
+struct HttpClient::Impl {
+  std::shared_ptr<MainThreadQueue> queue;
+  HttpClientOptions options;
+  // Read and written on the main thread only; deliveries check it so that
+  // nothing calls back after the client is gone.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+  CURLM* multi = nullptr;
+  std::thread worker;
+  mutable std::mutex mutex;
+  std::vector<std::unique_ptr<Transfer>> incoming;  // guarded by mutex
+  bool stopping = false;                            // guarded by mutex
+  std::atomic<std::size_t> inFlight{0};
+
+  void Wake() { curl_multi_wakeup(multi); }
+  void Run();
+  bool Configure(Transfer& t);
+  void Finish(std::unique_ptr<Transfer> t, CURLcode code);
+};
+
+bool HttpClient::Impl::Configure(Transfer& t) {
+  for (auto& h : t.request.headers) {
+    if (h.name.empty() || HasLineBreak(h.name) || HasLineBreak(h.value) ||
+        h.name.find(':') != std::string::npos) {
+      return false;
+    }
+  }
+  t.easy = curl_easy_init();
+  if (!t.easy) return false;
+  CURL* e = t.easy;
+  const bool https = StartsWithIgnoreCase(t.request.url, "https://");
+  curl_easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, t.request.allowFile ? "http,https,file" : "http,https");
+  // Once on https, stay there; never redirect into a file.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t.request.maxRedirects > 0 ? 1L : 0L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, t.request.maxRedirects)));
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(std::max<long long>(1, t.request.timeout.count())));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(std::max<long long>(1, t.request.connectTimeout.count())));
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBodyBytes));
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+  curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+  for (auto& h : t.request.headers)
+    t.headerList = curl_slist_append(t.headerList, (h.name + ": " + h.value).c_str());
+  if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+  return true;
+}
+
+void HttpClient::Impl::Finish(std::unique_ptr<Transfer> t, CURLcode code) {
+  HttpResponse& r = t->response;
+  if (t->easy) {
+    long status = 0, redirects = 0;
+    char* url = nullptr;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+    r.status = static_cast<int>(status);
+    r.url = url ? url : t->request.url;
+    r.error = MapError(code, *t, redirects);
+    if (r.error != HttpError::None) {
+      r.message = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+      if (r.error == HttpError::TooLarge)
+        r.message = Cat("more than ", t->request.maxBodyBytes, " bytes (or headers over the cap)");
+    }
+  }
+  if (r.error != HttpError::None) r.body.clear();
+  // The main thread decides whether anyone still wants it.
+  queue->Post([state = std::move(t->state), alive = alive, response = std::move(r)]() mutable {
+    if (!*alive || state->cancelled.load() || state->done) return;
+    state->done = true;
+    state->response = std::move(response);
+    HttpClient::Callback callback = std::move(state->callback);
+    if (callback) callback(state->response);
+  });
+}
+
+void HttpClient::Impl::Run() {
+  std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
+  std::vector<std::unique_ptr<Transfer>> fresh;
+  while (true) {
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) break;
+      fresh.swap(incoming);
+    }
+    for (auto& t : fresh) {
+      if (t->state->cancelled.load()) {
+        --inFlight;
+        continue;
+      }
+      if (!Configure(*t)) {
+        t->response.error = HttpError::BadRequest;
+        t->response.message = "bad request: a header with a line break or a colon in its name";
+        t->response.url = t->request.url;
+        Finish(std::move(t), CURLE_OK);
+        --inFlight;
+        continue;
+      }
+      CURL* easy = t->easy;
+      curl_multi_add_handle(multi, easy);
+      active.emplace(easy, std::move(t));
+    }
+    fresh.clear();
+    // Cancelled transfers are dropped without a word.
+    for (auto it = active.begin(); it != active.end();) {
+      if (it->second->state->cancelled.load()) {
+        curl_multi_remove_handle(multi, it->first);
+        it = active.erase(it);
+        --inFlight;
+      } else {
+        ++it;
+      }
+    }
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      CURL* easy = msg->easy_handle;
+      const CURLcode code = msg->data.result;
+      curl_multi_remove_handle(multi, easy);
+      auto it = active.find(easy);
+      if (it == active.end()) continue;
+      std::unique_ptr<Transfer> t = std::move(it->second);
+      active.erase(it);
+      Finish(std::move(t), code);
+      --inFlight;
+    }
+    // Sleeps until a socket is ready, a timer of libcurl is due, or Wake().
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  for (auto& [easy, t] : active) curl_multi_remove_handle(multi, easy);
+  active.clear();
+  std::lock_guard lock(mutex);
+  incoming.clear();
+  inFlight = 0;
+}
+
+// ---------------------------------------------------------------- HttpClient
+
+HttpClient::HttpClient(std::shared_ptr<MainThreadQueue> queue, HttpClientOptions options)
+    : impl_(std::make_shared<Impl>()) {
+  GlobalInit();
+  impl_->queue = std::move(queue);
+  impl_->options = std::move(options);
+  impl_->multi = curl_multi_init();
+  impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+}
+
+HttpClient::~HttpClient() {
+  *impl_->alive = false;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->Wake();
+  impl_->worker.join();
+  curl_multi_cleanup(impl_->multi);
+}
+
+HttpCall HttpClient::Get(HttpRequest request, Callback done) {
+  auto state = std::make_shared<detail::HttpState>();
+  state->client = impl_;
+  state->callback = std::move(done);
+  auto t = std::make_unique<Transfer>();
+  t->state = state;
+  t->request = std::move(request);
+  ++impl_->inFlight;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->incoming.push_back(std::move(t));
+  }
+  impl_->Wake();
+  return HttpCall(std::move(state));
+}
+
+std::size_t HttpClient::InFlight() const { return impl_->inFlight.load(); }
+
+void HttpCall::Cancel() {
+  if (!state_) return;
+  if (!state_->done && !state_->cancelled.exchange(true)) {
+    state_->callback = nullptr;  // release what it captured now
+    if (auto client = state_->client.lock()) client->Wake();
+  }
+}
+
+}  // namespace engine::net
