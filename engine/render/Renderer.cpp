@@ -185,6 +185,9 @@ void Renderer::Resize(int width, int height) {
 }
 
 void Renderer::BeginFrame(Color clear) {
+  // Drawings are rasterised ahead from the second frame on: the first one
+  // (start-up) is not made to share its core with the worker.
+  if (++framesBegun_ == 2 && shapeCache_) shapeCache_->Start();
   BindTarget();
   clips_.clear();
   ApplyClip();
@@ -407,10 +410,12 @@ const Texture* Renderer::LoadTexture(std::string_view path) {
 
 void Renderer::PrepareShape(const Json& drawing) {
   if (drawing.is_null()) return;
-  std::string key = "#shape:" + drawing.dump();
+  static constexpr std::string_view kPrefix = "#shape:";
+  std::string key = std::string(kPrefix) + drawing.dump();
   if (cache_.count(key)) return;
   if (!shapeCache_) shapeCache_ = std::make_unique<ShapeCache>();
-  shapeCache_->Prepare(key, drawing);
+  shapeCache_->Prepare(key, kPrefix.size());
+  if (framesBegun_ >= 2) shapeCache_->Start();
 }
 
 const Texture* Renderer::ShapeTexture(const Json& drawing) {

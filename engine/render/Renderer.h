@@ -118,9 +118,9 @@ class Renderer {
   // A vector drawing given inline (a sprite's "shape" value), rasterised
   // once per distinct drawing and cached; null (one warning) when invalid.
   const Texture* ShapeTexture(const Json& drawing);
-  // Starts rasterising a drawing in the background (see ShapeCache.h), so its
-  // first ShapeTexture costs an upload only. Components call it as they are
-  // made, for pictures they may show later.
+  // Queues a drawing to be rasterised in the background (see ShapeCache.h)
+  // from the second frame on, so its first ShapeTexture costs an upload
+  // only. Components call it as they are made, for pictures they may show later.
   void PrepareShape(const Json& drawing);
   const ShapeCache* Shapes() const { return shapeCache_.get(); }
   // Owned textures (labels, pictures made at run time). The surface is not
@@ -186,6 +186,7 @@ class Renderer {
   std::unordered_map<std::string, std::unique_ptr<Texture>> cache_;
   std::unordered_map<std::string, Json> shapeSources_;  // inline drawings, for device resets
   std::unique_ptr<ShapeCache> shapeCache_;              // made at the first PrepareShape
+  std::uint64_t framesBegun_ = 0;
   std::unique_ptr<Texture> softDot_, white_;
   Renderer* previous_ = nullptr;
 };

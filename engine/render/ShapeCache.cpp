@@ -1,5 +1,9 @@
 #include "engine/render/ShapeCache.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+
 #include "engine/render/ShapeRaster.h"
 
 namespace engine {
@@ -26,15 +30,19 @@ ShapeCache::Picture ShapeCache::Make(const Json& drawing) {
   return p;
 }
 
-void ShapeCache::Prepare(const std::string& key, const Json& drawing) {
+void ShapeCache::Prepare(const std::string& key, size_t jsonAt) {
   std::lock_guard lock(mutex_);
   if (stop_ || entries_.count(key)) return;
   auto e = std::make_unique<Entry>();
-  e->drawing = drawing;
+  e->jsonAt = std::min(jsonAt, key.size());
   entries_.emplace(key, std::move(e));
   queue_.push_back(key);
-  if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
   wake_.notify_one();
+}
+
+void ShapeCache::Start() {
+  std::lock_guard lock(mutex_);
+  if (!stop_ && !worker_.joinable()) worker_ = std::thread([this] { Run(); });
 }
 
 ShapeCache::Picture ShapeCache::Take(const std::string& key, const Json& drawing) {
@@ -48,10 +56,9 @@ ShapeCache::Picture ShapeCache::Take(const std::string& key, const Json& drawing
   if (e->state == Entry::State::Queued) {
     // Not reached yet: made here, at once, rather than waiting in line.
     std::erase(queue_, key);
-    auto owned = std::move(it->second);
     entries_.erase(it);
     lock.unlock();
-    return Make(owned->drawing);
+    return Make(drawing);
   }
   done_.wait(lock, [e] { return e->state == Entry::State::Done; });
   Picture p = std::move(e->picture);
@@ -72,16 +79,24 @@ int ShapeCache::MadeAhead() const {
 }
 
 void ShapeCache::Run() {
+  // Background work: it runs on time the game leaves idle and never slows a
+  // frame on a machine with one free core or none.
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     if (stop_) return;
     const std::string key = std::move(queue_.front());
     queue_.pop_front();
-    Entry* e = entries_.at(key).get();
+    auto it = entries_.find(key);
+    Entry* e = it->second.get();
     e->state = Entry::State::Working;
+    // The key stays put while Working (Take waits for it), so it is read unlocked.
+    const std::string& text = it->first;
     lock.unlock();
-    Picture p = Make(e->drawing);  // the entry stays put while Working: Take waits for it
+    const Json drawing =
+        Json::parse(text.begin() + static_cast<std::ptrdiff_t>(e->jsonAt), text.end(), nullptr, false);
+    Picture p = Make(drawing);
     lock.lock();
     e->picture = std::move(p);
     e->state = Entry::State::Done;

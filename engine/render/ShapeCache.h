@@ -6,6 +6,7 @@
 // a picture over once: ready, finished by the worker while the caller waits,
 // or rasterised on the spot when the worker has not reached it.
 //
+// The worker runs at low priority, on time the game leaves idle.
 // The renderer owns one and asks it for every inline drawing it uploads;
 // nothing here touches the renderer, the log or the world, so the worker
 // shares no state with the main thread but the queue. Destruction stops the
@@ -36,8 +37,12 @@ class ShapeCache {
   ShapeCache(const ShapeCache&) = delete;
   ShapeCache& operator=(const ShapeCache&) = delete;
 
-  // Queues a drawing under its key (once per key until it is taken).
-  void Prepare(const std::string& key, const Json& drawing);
+  // Queues a drawing under its key (once per key until it is taken); the
+  // key holds the drawing's JSON text from `jsonAt` on (the worker reads it
+  // from there, so nothing but the key is copied).
+  void Prepare(const std::string& key, size_t jsonAt = 0);
+  // Lets the worker begin (drawings queued before wait until then).
+  void Start();
   // The picture of a drawing, taken out of the cache.
   Picture Take(const std::string& key, const Json& drawing);
   // Drawings queued or in the worker's hands.
@@ -50,7 +55,7 @@ class ShapeCache {
  private:
   struct Entry {
     enum class State { Queued, Working, Done } state = State::Queued;
-    Json drawing;
+    size_t jsonAt = 0;  // where the drawing's text starts in the key
     Picture picture;
   };
   void Run();

@@ -27,14 +27,18 @@ Json Panel(int i) {
 
 TEST(ShapeCache, EveryPictureIsTheDrawingsOwnWhateverTheWorkerReached) {
   ShapeCache cache;
+  cache.Start();
   std::vector<Json> drawings;
   for (int i = 0; i < 12; ++i) drawings.push_back(Panel(i));
-  for (int i = 0; i < 12; ++i) cache.Prepare("p" + std::to_string(i), drawings[i]);
-  cache.Prepare("p0", drawings[5]);  // a key is queued once
+  // A key is the drawing's text after a prefix of our own.
+  auto key = [&](int i) { return "p" + std::to_string(i) + ":" + drawings[i].dump(); };
+  auto at = [](int i) { return std::to_string(i).size() + 2; };
+  for (int i = 0; i < 12; ++i) cache.Prepare(key(i), at(i));
+  cache.Prepare(key(0), at(0));  // a key is queued once
   // Taken from the back: the last ones are still queued, the first may be done.
   for (int i = 11; i >= 0; --i) {
     SCOPED_TRACE(i);
-    ShapeCache::Picture p = cache.Take("p" + std::to_string(i), drawings[i]);
+    ShapeCache::Picture p = cache.Take(key(i), drawings[i]);
     const ShapeCache::Picture want = ShapeCache::Make(drawings[i]);
     EXPECT_TRUE(p.error.empty());
     EXPECT_EQ(p.pixelsPerUnit, 100);
@@ -43,10 +47,14 @@ TEST(ShapeCache, EveryPictureIsTheDrawingsOwnWhateverTheWorkerReached) {
   }
   EXPECT_EQ(cache.Pending(), 0);
   // Not prepared, or taken already: made on the spot.
-  EXPECT_EQ(cache.Take("p3", drawings[3]).image.rgba, ShapeCache::Make(drawings[3]).image.rgba);
-  // A bad drawing comes back as its error, without a picture.
-  cache.Prepare("bad", Json{{"kind", "hexagon"}});
-  ShapeCache::Picture bad = cache.Take("bad", Json{{"kind", "hexagon"}});
+  EXPECT_EQ(cache.Take(key(3), drawings[3]).image.rgba, ShapeCache::Make(drawings[3]).image.rgba);
+  // A bad drawing comes back as its error, without a picture, whether the
+  // worker or the caller made it.
+  const Json hexagon{{"kind", "hexagon"}};
+  cache.Prepare(hexagon.dump());
+  for (int i = 0; i < 500 && cache.Pending() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ShapeCache::Picture bad = cache.Take(hexagon.dump(), hexagon);
   EXPECT_NE(bad.error.find("kind"), std::string::npos);
   EXPECT_TRUE(bad.image.Empty());
 }
@@ -55,7 +63,8 @@ TEST(ShapeCache, GoingAwayWithALongQueueStopsAfterTheDrawingInHand) {
   const auto t0 = std::chrono::steady_clock::now();
   {
     ShapeCache cache;
-    for (int i = 0; i < 200; ++i) cache.Prepare("p" + std::to_string(i), Panel(i));
+    cache.Start();
+    for (int i = 0; i < 200; ++i) cache.Prepare(Panel(i).dump());
   }
   // 200 panels would take seconds; stopping takes one at most.
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
@@ -68,11 +77,13 @@ TEST(ShapeCache, ASpriteBuiltHiddenIsRasterisedBeforeItIsShown) {
   SpriteRenderer* panel = s.AddShape("Panel", {0, 0, 0}, RectShape(4, 2, "#ff0000"));
   panel->gameObject().SetActive(false);
   ASSERT_NE(s.renderer->Shapes(), nullptr);
+  s.Frame();  // the first frame is left to itself
+  EXPECT_EQ(s.renderer->Shapes()->MadeAhead(), 0);
+  s.Frame();
   for (int i = 0; i < 500 && s.renderer->Shapes()->MadeAhead() == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(s.renderer->Shapes()->MadeAhead(), 1);
   EXPECT_EQ(s.renderer->Shapes()->Pending(), 0);
-  s.Frame();
   EXPECT_PIXEL(s, 160, 90, kBlack);  // hidden
   panel->gameObject().SetActive(true);
   s.Frame();
