@@ -3,9 +3,17 @@
 // scene load, set-up, launch, the tumble, rest and the 3 s count-down until
 // the end panel opens.
 // Counters: wall_ms (whole run, scene load included), game_s (game seconds
-// from the launch to the end panel), ratio (game time / wall time).
+// from the launch to the end panel), ratio (game time / wall time), setup_ms
+// (scene load and set-up alone), play_ratio (game time / wall time of the
+// play after the set-up).
 // Goal: ratio >= 100 without a vehicle (a run plays at least 100x faster than
 // real time); a vehicle adds ten to twenty bodies and their contacts.
+//
+// BM_BusiestMapRun plays the same on the busiest map (the factory: two
+// pistons, a saw, a conveyor, a steam vent, a bomb, a brick wall, a pistol
+// turret and a spawner of barrels and crates) with a vehicle; goal ratio >= 200.
+// BM_BusiestMapPhysicsStep times one physics step there, a second after the
+// launch, while the crash is under way (step_us, bodies, contacts).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,14 +25,20 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/run/ForceBar.h"
+#include "game/run/GamePlayCTL.h"
 #include "game/run/SimulateRun.h"
 
 namespace {
 
-void BM_SimulatedRun(benchmark::State& state) {
+constexpr int kBusiestMap = 6;
+constexpr int kBusiestVehicle = 10;  // the car
+
+void PlayRuns(benchmark::State& state, int map, int vehicle) {
   engine::Log::SetQuiet(true);
   auto dir = std::filesystem::temp_directory_path() / ("tw-bench-run-" + std::to_string(getpid()));
-  double wallTotal = 0, gameTotal = 0;
+  double wallTotal = 0, gameTotal = 0, setupTotal = 0;
   int runs = 0;
   bool ended = true;
   for (auto _ : state) {
@@ -37,18 +51,22 @@ void BM_SimulatedRun(benchmark::State& state) {
     engine::App app(o);
     InstallSimulationSystems(app);
     SimulateRequest request;
-    request.vehicle = static_cast<int>(state.range(0));
+    request.map = map;
+    request.vehicle = vehicle;
     std::string error;
     auto t0 = std::chrono::steady_clock::now();
-    auto result = RunSimulation(app, request, error);
-    auto t1 = std::chrono::steady_clock::now();
-    if (!result) {
+    GamePlayCTL* run = PrepareRun(app, request, error);
+    if (!run) {
       state.SkipWithError(error.c_str());
       break;
     }
-    ended &= result->ended;
-    wallTotal += std::chrono::duration<double>(t1 - t0).count();
-    gameTotal += result->endTime;
+    auto t1 = std::chrono::steady_clock::now();
+    auto result = PlayRun(app, *run, request);
+    auto t2 = std::chrono::steady_clock::now();
+    ended &= result.ended;
+    setupTotal += std::chrono::duration<double>(t1 - t0).count();
+    wallTotal += std::chrono::duration<double>(t2 - t0).count();
+    gameTotal += result.endTime;
     ++runs;
   }
   std::filesystem::remove_all(dir);
@@ -57,9 +75,55 @@ void BM_SimulatedRun(benchmark::State& state) {
   state.counters["wall_ms"] = wall * 1000;
   state.counters["game_s"] = game;
   state.counters["ratio"] = game / wall;
+  state.counters["setup_ms"] = setupTotal / runs * 1000;
+  state.counters["play_ratio"] = game / (wall - setupTotal / runs);
   state.counters["ended"] = ended ? 1 : 0;
 }
+void BM_SimulatedRun(benchmark::State& state) { PlayRuns(state, 1, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_SimulatedRun)->Arg(0)->Arg(14)->Arg(17)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BusiestMapRun(benchmark::State& state) { PlayRuns(state, kBusiestMap, kBusiestVehicle); }
+BENCHMARK(BM_BusiestMapRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BusiestMapPhysicsStep(benchmark::State& state) {
+  engine::Log::SetQuiet(true);
+  auto dir = std::filesystem::temp_directory_path() / ("tw-bench-step-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  engine::AppOptions o;
+  o.headless = true;
+  o.dataDir = dir.string();
+  o.seed = 1;
+  o.seedGiven = true;
+  engine::App app(o);
+  InstallSimulationSystems(app);
+  SimulateRequest request;
+  request.map = kBusiestMap;
+  request.vehicle = kBusiestVehicle;
+  std::string error;
+  GamePlayCTL* run = PrepareRun(app, request, error);
+  if (!run) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  run->ClickForce();
+  if (ForceBar* bar = run->_forceBar.Get()) bar->SetValue(1);
+  run->UnClick();
+  for (int i = 0; i < 60; ++i) app.Step(1.f / 60.f);  // a second into the crash
+  auto* physics = app.world().GetSystem<engine::PhysicsWorld>();
+  double spent = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    physics->FixedStep(app.world(), 1.f / 60.f);
+    spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const auto stats = physics->GetStats();
+  state.counters["step_us"] = spent / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["bodies"] = stats.bodies;
+  state.counters["statics"] = stats.statics;
+  state.counters["contacts"] = stats.touchingPairs;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BusiestMapPhysicsStep)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace
 

@@ -1,4 +1,6 @@
 // The game itself: the command with no name.
+#include <cstdio>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -15,6 +17,11 @@ namespace {
 constexpr const char* kDemoScene = "Scenes/Demo";
 
 int RunGame(const CommandArgs& args) {
+  std::string flagError;
+  if (!ApplyTimeServerFlag(args, flagError)) {
+    std::fprintf(stderr, "tumblewreck: %s\n", flagError.c_str());
+    return 2;
+  }
   engine::App app(args.options);
   if (!InstallGameSystems(app)) return 1;
   // Declared after the app, so the services stop (and write what they hold)
@@ -45,12 +52,15 @@ int RunGame(const CommandArgs& args) {
 
 }  // namespace
 
-TW_REGISTER_COMMAND(kGameCommand,
-                    CommandInfo{
-                        "",
-                        "start the game (in a window unless --headless)",
-                        {"--demo          show the demo scene (sprites, shapes, particles, parallax)",
-                         "--remote-config FILE-OR-URL  fetch the remote settings from this file or address"},
-                        {"remote-config"},
-                        {"demo"},
-                        RunGame})
+TW_REGISTER_COMMAND(
+    kGameCommand,
+    CommandInfo{
+        "",
+        "start the game (in a window unless --headless)",
+        {"--demo          show the demo scene (sprites, shapes, particles, parallax)",
+         "--remote-config FILE-OR-URL  fetch the remote settings from this file or address",
+         "--time-server URL  ask this server (http or https; a comma-separated list in order) for the "
+         "game clock's time"},
+        {"remote-config", "time-server"},
+        {"demo"},
+        RunGame})

@@ -8,6 +8,7 @@
 #include "engine/services/LocalDevice.h"
 #include "engine/services/LocalRemoteConfig.h"
 #include "game/core/CommandLine.h"
+#include "game/timeservice/TimeServers.h"
 
 namespace services = engine::services;
 
@@ -26,6 +27,25 @@ services::ServiceSet MakeLocalServices(const std::shared_ptr<engine::MainThreadQ
   set.attribution = std::make_shared<services::LocalAttribution>(
       engine::paths::Join(dataDir, services::LocalAttribution::kFileName));
   set.remoteConfig = std::make_shared<services::LocalRemoteConfig>(queue, set.http, remoteConfigSource);
-  set.device = std::make_shared<services::LocalDevice>(dataDir);
+  set.device = std::make_shared<services::LocalDevice>(dataDir, queue);
   return set;
+}
+
+bool ApplyTimeServerFlag(const CommandArgs& args, std::string& error) {
+  auto it = args.values.find("time-server");
+  if (it == args.values.end()) return true;
+  // A comma-separated list is asked in order, like the settings' five.
+  std::vector<std::string> urls;
+  std::string rest = it->second;
+  for (std::size_t start = 0; start <= rest.size();) {
+    const std::size_t comma = std::min(rest.find(',', start), rest.size());
+    std::string url = rest.substr(start, comma - start);
+    if (!url.empty()) urls.push_back(std::move(url));
+    start = comma + 1;
+  }
+  if (urls.empty() || !OverrideTimeServerAddresses(urls)) {
+    error = "--time-server needs http:// or https:// addresses (comma-separated), got '" + it->second + "'";
+    return false;
+  }
+  return true;
 }

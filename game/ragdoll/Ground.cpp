@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/RigidBody.h"
+#include "game/props/Bomb.h"
 #include "game/ragdoll/ParticlesManager.h"
 #include "game/run/GamePlayCTL.h"
 #include "game/vehicles/Vehicle.h"
@@ -32,8 +33,9 @@ void Ground::OnCollisionEnter(const engine::Collision& collision) {
   const int s = ImpactStrength(collision);
   if (static_cast<float>(s) < _minForceToParticle) return;
   const float mass = collision.rigidbody ? collision.rigidbody->Mass() : 0.f;
-  // Bombs (which throw a tenth of the dust) do not exist yet.
-  const float amount = static_cast<float>(s) * (1 + 0.75f * mass) / 200;
+  float amount = static_cast<float>(s) * (1 + 0.75f * mass) / 200;
+  if (collision.gameObject && collision.gameObject->GetComponentInParent<Bomb>())
+    amount *= 0.1f;  // bombs throw little dust
   const int points = std::min(3, collision.ContactCount());
   for (int i = 0; i < points; ++i) dust->Emit(collision.GetContact(i).point, amount);
 }

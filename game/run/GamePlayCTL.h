@@ -127,6 +127,9 @@ class GamePlayCTL : public engine::Component {
   int GetIdVehicle() const { return _idStringPose; }
   void ShowPnlVehicle();
   void ShowStickShop();
+  // A prop holder was tapped. STAND-IN until prop placement exists: it only
+  // logs the tap (GamePlayCTL_Prop.cpp).
+  void GetPosiSetProp(PropHolder* holder);
 
   // Scoring: adds `amount` to Score and AllScores[type] and shows the total;
   // nothing while the menu showcase runs. The map's best score is not

@@ -8,12 +8,16 @@ game="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 db="$data/prefs.sqlite"
+# No public time server: whether one answers within five frames would decide
+# whether the clock's keys appear, launch by launch (tests/e2e/clock.sh
+# covers the clock against a local server).
+offline=(--time-server http://127.0.0.1:9/)
 
 fail() { echo "first_start: $*" >&2; exit 1; }
 value() { sqlite3 "$db" "SELECT value FROM prefs WHERE key = '$1'"; }
 kind() { sqlite3 "$db" "SELECT kind FROM prefs WHERE key = '$1'"; }
 
-TW_SYSTEM_LANGUAGE=de_DE.UTF-8 "$game" --headless --frames 5 --data-dir "$data" \
+TW_SYSTEM_LANGUAGE=de_DE.UTF-8 "$game" --headless --frames 5 --data-dir "$data" "${offline[@]}" \
   || fail "the first start exited with $?"
 [ -f "$db" ] || fail "no prefs.sqlite in the data folder"
 [ "$(value New)" = "Choi Lan dau ne" ] || fail "New is '$(value New)'"
@@ -24,7 +28,7 @@ TW_SYSTEM_LANGUAGE=de_DE.UTF-8 "$game" --headless --frames 5 --data-dir "$data" 
 # (The launch counter of the service bridge counts every start, by design.)
 snapshot() { sqlite3 "$db" "SELECT key, kind, quote(value) FROM prefs WHERE key <> 'Amount_Open' ORDER BY key"; }
 before="$(snapshot)"
-TW_SYSTEM_LANGUAGE=fr_FR.UTF-8 "$game" --headless --frames 5 --data-dir "$data" \
+TW_SYSTEM_LANGUAGE=fr_FR.UTF-8 "$game" --headless --frames 5 --data-dir "$data" "${offline[@]}" \
   || fail "the second start exited with $?"
 after="$(snapshot)"
 [ "$before" = "$after" ] || fail "the second start changed the store:
@@ -33,7 +37,7 @@ after:  $after"
 
 # Without the override the language comes from the locale; French is stored as English.
 rm -rf "$data"/*
-env -u TW_SYSTEM_LANGUAGE LC_ALL=fr_FR.UTF-8 LANGUAGE= "$game" --headless --frames 5 --data-dir "$data" \
+env -u TW_SYSTEM_LANGUAGE LC_ALL=fr_FR.UTF-8 LANGUAGE= "$game" --headless --frames 5 --data-dir "$data" "${offline[@]}" \
   || fail "the start with a French locale exited with $?"
 [ "$(value Language)" = "English" ] || fail "Language is '$(value Language)' for a French device"
 echo "first_start: ok"

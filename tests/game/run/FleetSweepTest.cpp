@@ -8,6 +8,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/RigidBody.h"
+#include "game/props/ArrowShotZone.h"
+#include "game/props/Map.h"
+#include "game/props/Prop.h"
+#include "game/props/Spawner.h"
 #include "game/vehicles/Vehicle.h"
 #include "tests/game/run/RunFixture.h"
 
@@ -77,7 +81,8 @@ TEST_F(Fleet, DrivesStayUnderTheWeightAndPushedBodiesTouchTheWorld) {
 }
 
 // A lean sweep of simulate's own code over every map: vehicles from the
-// lightest to the heaviest and fastest, forces 0, 0.5 and 1, a seed per map.
+// lightest to the heaviest and fastest, forces 0, 0.5 and 1, a seed per map;
+// after each run a replay must put the map's hazards back as they started.
 TEST_F(Fleet, EveryMapEveryForceEndsInAMinuteWithNothingSunkOrFlownAway) {
   const int vehicles[] = {0, 3, 10, 18, 19, 2};  // none, shopping cart, car, rocket, monster truck, bicycle
   const float forces[] = {0, 0.5f, 1};
@@ -101,6 +106,28 @@ TEST_F(Fleet, EveryMapEveryForceEndsInAMinuteWithNothingSunkOrFlownAway) {
       EXPECT_LT(r->sunk, 0.3f) << what << ": a body went through the floor";
       EXPECT_LT(r->vehicleTop, 40.f) << what << ": a vehicle body flew away";
       EXPECT_LT(r->score, 30000) << what;
+
+      // After the crash (bombs gone off, walls knocked down, arrows shot,
+      // drops fallen), a replay puts every map prop back once, stops the
+      // spawners and re-arms the arrow zones.
+      GamePlayCTL* run = GamePlayCTL::_instance;
+      ASSERT_NE(run, nullptr) << what;
+      run->RestartGame();
+      Frame();
+      Map* m = run->MapCurrent.Get();
+      ASSERT_NE(m, nullptr) << what;
+      EXPECT_EQ(m->AllProp_.size(), m->ResetCount()) << what;
+      for (const auto& prop : m->AllProp_) EXPECT_TRUE(prop && !prop->IsDestroyed()) << what;
+      int props = 0;
+      for (auto& child : m->gameObject().Children())
+        if (!child->IsDestroyed() && child->GetComponent<Prop>()) ++props;
+      EXPECT_EQ(props, static_cast<int>(m->ResetCount())) << what << ": one copy of each map prop";
+      for (Spawner* sp : m->gameObject().GetComponentsInChildren<Spawner>())
+        EXPECT_FALSE(sp->Dropping()) << what;
+      for (ArrowShotZone* z : m->AllArrowShotZone_) {
+        EXPECT_FALSE(z->Firing()) << what;
+        EXPECT_EQ(static_cast<int>(z->AllArrow_.size()), z->ArrowCount_) << what;
+      }
     }
   EXPECT_EQ(runs, 36);
 }

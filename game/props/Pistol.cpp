@@ -1,0 +1,3 @@
+#include "game/props/Pistol.h"
+
+TW_REGISTER_COMPONENT(Pistol)

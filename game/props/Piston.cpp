@@ -1,0 +1,23 @@
+#include "game/props/Piston.h"
+
+#include "engine/core/GameObject.h"
+
+void Piston::Describe(engine::FieldTable<Piston>& t) {
+  t.Field("_particleName", &Ground::_particleName)
+      .Field("_minForceToParticle", &Ground::_minForceToParticle)
+      .Field("_UseSpeedUp", &Ground::UseSpeedUp_)
+      .Field("_force", &Ground::_force)
+      .Field("frame", &Ground::frame)
+      .Field("time", &Ground::time);
+}
+
+void Piston::Awake() {
+  scale_ = transform().LocalScale();
+  hasScale_ = true;
+}
+
+void Piston::OnEnable() {
+  if (hasScale_) transform().SetLocalScale(scale_);
+}
+
+TW_REGISTER_COMPONENT(Piston)

@@ -1,0 +1,3 @@
+#include "game/props/Prop.h"
+
+TW_REGISTER_COMPONENT(Prop)
