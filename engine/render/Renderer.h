@@ -77,7 +77,8 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // The renderer made last that is still alive, or null (no display at all).
+  // The renderer made last that is still alive (whatever order renderers die
+  // in), or null (no display at all).
   static Renderer* Current();
 
   // --- frame -------------------------------------------------------------
@@ -188,7 +189,6 @@ class Renderer {
   std::unique_ptr<ShapeCache> shapeCache_;              // made at the first PrepareShape
   std::uint64_t framesBegun_ = 0;
   std::unique_ptr<Texture> softDot_, white_;
-  Renderer* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/live/AchievementManager.h"
 
+#include "engine/core/ComponentRegistry.h"
+
 AchievementManager* AchievementManager::instance = nullptr;
 
 void AchievementManager::Awake() { instance = this; }

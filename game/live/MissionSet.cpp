@@ -1,5 +1,7 @@
 #include "game/live/MissionSet.h"
 
+#include "engine/core/ComponentRegistry.h"
+
 MissionSet* MissionSet::_instance = nullptr;
 
 void MissionSet::Awake() { _instance = this; }

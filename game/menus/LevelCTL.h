@@ -8,7 +8,7 @@
 // Lifetime: one lives in the game scene; _instance is set when it is created
 // and cleared when it is destroyed. Main thread only.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Tasks.h"
 
