@@ -17,7 +17,7 @@ namespace {
 
 using namespace engine::testing;
 
-Json Panel(int i) {
+Json CachePanel(int i) {
   return Json{
       {"pixelsPerUnit", 100},
       {"shapes",
@@ -29,7 +29,7 @@ TEST(ShapeCache, EveryPictureIsTheDrawingsOwnWhateverTheWorkerReached) {
   ShapeCache cache;
   cache.Start();
   std::vector<Json> drawings;
-  for (int i = 0; i < 12; ++i) drawings.push_back(Panel(i));
+  for (int i = 0; i < 12; ++i) drawings.push_back(CachePanel(i));
   // A key is the drawing's text after a prefix of our own.
   auto key = [&](int i) { return "p" + std::to_string(i) + ":" + drawings[i].dump(); };
   auto at = [](int i) { return std::to_string(i).size() + 2; };
@@ -64,7 +64,7 @@ TEST(ShapeCache, GoingAwayWithALongQueueStopsAfterTheDrawingInHand) {
   {
     ShapeCache cache;
     cache.Start();
-    for (int i = 0; i < 200; ++i) cache.Prepare(Panel(i).dump());
+    for (int i = 0; i < 200; ++i) cache.Prepare(CachePanel(i).dump());
   }
   // 200 panels would take seconds; stopping takes one at most.
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
