@@ -16,7 +16,10 @@ std::uint32_t gLanguageGeneration = 1;
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(math::Clamp01(v) * 255.f)); }
 }  // namespace
 
-UILabel::UILabel() { size = {0, 0}; }
+UILabel::UILabel() {
+  size = {0, 0};
+  AddKindBits(kKindLabel);
+}
 
 UILabel::~UILabel() {
   if (surface_) SDL_FreeSurface(surface_);
