@@ -517,7 +517,7 @@ void RunScene(benchmark::State& state, const char* name, int rigs, int props) {
                                   " (awake bodies " + std::to_string(a.awake) + " vs " +
                                   std::to_string(b.awake) + ", contact points " + std::to_string(a.points) +
                                   " vs " + std::to_string(b.points) + "); no ratio";
-        std::printf("%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", error.c_str());
         state.SkipWithError(error.c_str());
         return;
       }
@@ -537,7 +537,8 @@ void RunScene(benchmark::State& state, const char* name, int rigs, int props) {
   state.counters["raw_p95_us"] = rawP95;
   state.counters["awake_bodies"] = static_cast<double>(total.awake) / kSteps;
   state.counters["contact_points"] = static_cast<double>(total.points) / kSteps;
-  std::printf(
+  std::fprintf(
+      stderr,
       "%s: %zu bodies, %zu joints; step median ours %.1f us, bare Bullet %.1f us, ratio %.3f (goal <= 1.25); "
       "p95 ours %.1f us, bare %.1f us; per step %.1f awake bodies, %.1f contact points in both\n",
       name, scene.bodies.size(), scene.joints.size(), oursMedian, rawMedian, oursMedian / rawMedian, oursP95,

@@ -329,8 +329,9 @@ void BM_GameFrames(benchmark::State& state) {
   state.counters["worst_frame_ms"] = worst;
   state.counters["median_frame_ms"] = median;
   state.SetLabel(backend);
-  std::printf("game frames (%s): run start %.1f ms, end panel %.1f ms, worst %.1f ms, median %.1f ms\n",
-              backend.c_str(), runStart, endPanel, worst, median);
+  std::fprintf(stderr,
+               "game frames (%s): run start %.1f ms, end panel %.1f ms, worst %.1f ms, median %.1f ms\n",
+               backend.c_str(), runStart, endPanel, worst, median);
 }
 
 }  // namespace
