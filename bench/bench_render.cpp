@@ -19,7 +19,8 @@
 //                         frame that starts the run (map, vehicle and figure
 //                         built and first drawn), the worst of the frames when
 //                         the end panel opens, the worst and the median frame
-//                         of the run, in ms (goal: none over 20 ms). Frames
+//                         of the run, in ms (goal: none over 20 ms), where
+//                         the worst one falls and how many are over 20 ms. Frames
 //                         are timed to the end of drawing (the frame read back),
 //                         without the present.
 // Run with --benchmark_format=json for JSON.
@@ -278,7 +279,7 @@ void BM_GameFrames(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
   const auto dir = std::filesystem::temp_directory_path() / ("tw-bench-frames-" + std::to_string(getpid()));
-  double runStart = 0, endPanel = 0, worst = 0, median = 0;
+  double runStart = 0, endPanel = 0, worst = 0, median = 0, worstAt = 0, over20 = 0, frames = 0;
   std::string backend;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
@@ -320,6 +321,9 @@ void BM_GameFrames(benchmark::State& state) {
     endPanel = run.empty() ? 0 : run.back();
     for (double f : clock->frames) endPanel = std::max(endPanel, f);
     worst = run.empty() ? 0 : *std::max_element(run.begin(), run.end());
+    worstAt = run.empty() ? 0 : static_cast<double>(std::max_element(run.begin(), run.end()) - run.begin());
+    over20 = static_cast<double>(std::count_if(run.begin(), run.end(), [](double f) { return f > 20; }));
+    frames = static_cast<double>(run.size());
     median = Median(run);
     if (Renderer* r = Renderer::Current()) backend = r->BackendName();
   }
@@ -328,10 +332,14 @@ void BM_GameFrames(benchmark::State& state) {
   state.counters["end_panel_ms"] = endPanel;
   state.counters["worst_frame_ms"] = worst;
   state.counters["median_frame_ms"] = median;
+  state.counters["worst_frame_index"] = worstAt;
+  state.counters["frames_over_20_ms"] = over20;
+  state.counters["frames"] = frames;
   state.SetLabel(backend);
   std::fprintf(stderr,
-               "game frames (%s): run start %.1f ms, end panel %.1f ms, worst %.1f ms, median %.1f ms\n",
-               backend.c_str(), runStart, endPanel, worst, median);
+               "game frames (%s): run start %.1f ms, end panel %.1f ms, worst %.1f ms (frame %.0f of %.0f), "
+               "median %.1f ms, %.0f frames over 20 ms\n",
+               backend.c_str(), runStart, endPanel, worst, worstAt, frames, median, over20);
 }
 
 }  // namespace
