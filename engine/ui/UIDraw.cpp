@@ -22,6 +22,13 @@ void DrawQuad(UIDrawContext& ctx, const Texture* texture, const Rect& local, std
   RectF dst{centre.x - sx / 2, centre.y - sy / 2, sx, sy};
   // Frame pixels have y down, so the x axis's angle is already clockwise.
   float angle = std::atan2(col0.y, col0.x) * kRad2Deg;
+  if (std::fabs(angle) <= 1e-3f) {
+    // Upright quads snap their edges to whole pixels, so that quads that
+    // share an edge (the slices of a nine-sliced sprite) leave no gap.
+    const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+    dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+    if (!(dst.w > 0 && dst.h > 0)) return;
+  }
   // The texture's downward axis is the frame's image of local -y; when that
   // disagrees with the turned frame's own down, the transform mirrors.
   float r = angle * kDeg2Rad;

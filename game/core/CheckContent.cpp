@@ -53,7 +53,7 @@ int CheckContent(engine::World& world) {
     }
   }
   // Every template folder loads as templates.
-  for (const char* folder : {"Level", "Props", "Characters", "Vehicles", "Templates"})
+  for (const char* folder : {"Level", "Props", "Characters", "Vehicles", "Templates", "UI"})
     for (const auto& path : resources::ListFolder(folder)) templates::Load(world, path);
   // Every scene builds.
   SceneManager scenes(world);

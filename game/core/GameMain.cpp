@@ -1,5 +1,6 @@
 // The game itself: the command with no name.
 #include <cstdio>
+#include <string>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Platform.h"
 #include "game/core/CommandLine.h"
 #include "game/core/Services.h"
+#include "game/menus/PanelPreview.h"
 #include "game/run/RunSystems.h"
 
 namespace {
@@ -21,6 +23,16 @@ int RunGame(const CommandArgs& args) {
   if (!ApplyTimeServerFlag(args, flagError)) {
     std::fprintf(stderr, "tumblewreck: %s\n", flagError.c_str());
     return 2;
+  }
+  std::string panel;
+  if (auto it = args.values.find("panel"); it != args.values.end()) {
+    panel = it->second;
+    if (!PanelPreview::Known(panel)) {
+      std::string names;
+      for (const char* p : PanelPreview::kPanels) names += std::string(names.empty() ? "" : ", ") + p;
+      std::fprintf(stderr, "tumblewreck: --panel needs one of %s, got '%s'\n", names.c_str(), panel.c_str());
+      return 2;
+    }
   }
   engine::App app(args.options);
   if (!InstallGameSystems(app)) return 1;
@@ -47,6 +59,7 @@ int RunGame(const CommandArgs& args) {
     engine::Log::Error("No scene to start with; check the content folder");
     return 1;
   }
+  if (!panel.empty()) app.world().CreateObject("PanelPreview")->AddComponent<PanelPreview>()->panel = panel;
   return app.Run();
 }
 
@@ -60,7 +73,9 @@ TW_REGISTER_COMMAND(
         {"--demo          show the demo scene (sprites, shapes, particles, parallax)",
          "--remote-config FILE-OR-URL  fetch the remote settings from this file or address",
          "--time-server URL  ask this server (http or https; a comma-separated list in order) for the "
-         "game clock's time"},
-        {"remote-config", "time-server"},
+         "game clock's time",
+         "--panel NAME    open a panel as a player would: MainMenu, MapSelection, Settings,",
+         "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel"},
+        {"remote-config", "time-server", "panel"},
         {"demo"},
         RunGame})

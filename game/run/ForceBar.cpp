@@ -5,6 +5,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "game/localization/GameLanguage.h"
+#include "game/localization/TextKeys.h"
 #include "game/run/GamePlayCTL.h"
 
 namespace {
@@ -12,17 +14,8 @@ namespace {
 constexpr float kStep = 0.04f;
 constexpr double kStepSeconds = 0.015;
 
-// STAND-IN for the language tables: returns the English text of the two keys
-// the bar uses (the key itself otherwise). Replace with the language look-up
-// once it exists.
-std::string GameTextsGetText(std::string_view key) {
-  if (key == "Start") return "Start";
-  if (key == "Reset") return "Reset";
-  return std::string(key);
-}
-
 void SetLabel(engine::ui::UILabel* label, std::string_view key) {
-  if (label) label->SetText(GameTextsGetText(key));
+  if (label) label->SetText(GameLanguage::getText(key));
 }
 
 void SetShown(engine::Component* c, bool shown) {
@@ -65,14 +58,14 @@ void ForceBar::Click() {
 
 void ForceBar::UnClick() {
   StopTask(swing_);
-  SetLabel(TxtStart_.Get(), "Reset");
+  SetLabel(TxtStart_.Get(), textkeys::kReset);
   SetShown(TxtTapAndHold_.Get(), false);
   SetIconX2CoinVisible(false);
 }
 
 void ForceBar::ResetBar() {
   SetValue(0);
-  SetLabel(TxtStart_.Get(), "Start");
+  SetLabel(TxtStart_.Get(), textkeys::kStart);
   SetShown(TxtTapAndHold_.Get(), true);
   SetIconX2CoinVisible(true);
 }

@@ -8,6 +8,7 @@
 #include "engine/render/Input.h"
 #include "engine/ui/TweenTypes.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIMessage.h"
 #include "game/ads/BridgeController.h"
@@ -82,6 +83,25 @@ void GamePlayCTL::Describe(engine::FieldTable<GamePlayCTL>& t) {
       .Field("_TxtCountDown", &GamePlayCTL::TxtCountDown_)
       .Field("_TweenScaleCountDown", &GamePlayCTL::TweenScaleCountDown_)
       .Field("_TweenPosCountDown", &GamePlayCTL::TweenPosCountDown_)
+      .Field("_TxtTotalScore", &GamePlayCTL::TxtTotalScore_)
+      .Field("_TxtDmgScore", &GamePlayCTL::TxtDmgScore_)
+      .Field("_TxtAirTimeScore", &GamePlayCTL::TxtAirTimeScore_)
+      .Field("_TxtFlipScore", &GamePlayCTL::TxtFlipScore_)
+      .Field("_TxtBoneBreakingScore", &GamePlayCTL::TxtBoneBreakingScore_)
+      .Field("_TxtVehicleBreakingScore", &GamePlayCTL::TxtVehicleBreakingScore_)
+      .Field("_TxtCoinEarns", &GamePlayCTL::TxtCoinEarns_)
+      .Field("__TweenTxtDmgScore", &GamePlayCTL::TweenTxtDmgScore_)
+      .Field("_TweenTxtAirTimeScore", &GamePlayCTL::TweenTxtAirTimeScore_)
+      .Field("_TweenFlipScore", &GamePlayCTL::TweenFlipScore_)
+      .Field("_TweenTxtBoneBreakingScore", &GamePlayCTL::TweenTxtBoneBreakingScore_)
+      .Field("_TweenVehicleBreakingScore", &GamePlayCTL::TweenVehicleBreakingScore_)
+      .Field("_TweenTxtCoinEard", &GamePlayCTL::TweenTxtCoinEard_)
+      .Field("_GridEndGameTxt", &GamePlayCTL::GridEndGameTxt_)
+      .Field("_GridButtonBottom", &GamePlayCTL::GridButtonBottom_)
+      .Field("_TweenScale", &GamePlayCTL::TweenScale_)
+      .Field("_TranSinhTien", &GamePlayCTL::TranSinhTien_)
+      .Field("_BtnGet1000Coin", &GamePlayCTL::BtnGet1000Coin_)
+      .Field("_TxtCoin", &GamePlayCTL::TxtCoin_)
       .Field("XacSuatBonusEndGame", &GamePlayCTL::XacSuatBonusEndGame);
 }
 
@@ -450,7 +470,7 @@ void GamePlayCTL::OpenEndPanel() {
   SetShown(BtnX2CoinEndGame_.Get(), false);
   SetShown(BtnReplay.Get(), false);
   SetShown(BtnBackToMenu_.Get(), false);
-  ++CountRate_;
+  CountEndOfRun();
   SetScoreEndGame();
   if (Bridge()) Bridge()->ShowNative();
   if (auto* label = TxtCountDown_.Get()) label->gameObject().SetActive(false);
@@ -475,6 +495,11 @@ void GamePlayCTL::ResetGame(bool reset) {
   if (!reset) InstantiateStick();
   StopSlowTime();
   leftPlayArea_ = false;
+  CoinsEarned_ = 0;
+  RunWasBest_ = false;
+  // A run left before its end panel must not pass its best-score bonus on.
+  isBestScore = false;
+  ++runSerial_;
   SetTimeScale(1);
   VehicleMisison_ = 0;
   ParticlesManager* particles = ParticleMng_ ? ParticleMng_->GetComponent<ParticlesManager>() : nullptr;
@@ -568,23 +593,6 @@ void GamePlayCTL::ShowStickShop() {
     }
   }
   Click();
-}
-
-// ---------------------------------------------------------------- score
-
-void GamePlayCTL::AddScore(int amount, ScoreEnum type) {
-  if (IsAnimMainMenuIsPlay_) return;
-  Score += amount;
-  ShowScoreText();
-  AllScores[type] += amount;
-}
-
-void GamePlayCTL::SetScoreEndGame() {}
-
-void GamePlayCTL::CountText() {
-  // The end panel's exits: replay for a normal map, back to the menu for a test play.
-  SetShown(BtnReplay.Get(), !_isTestMap);
-  SetShown(BtnBackToMenu_.Get(), _isTestMap);
 }
 
 void GamePlayCTL::PlaySoundNhacNen(bool /*play*/, bool /*fade*/) {}

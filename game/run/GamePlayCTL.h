@@ -16,6 +16,14 @@
 //   "_ParticleMng", "BtnReplay", "_BtnBackToMenu", "_BtnX2CoinEndGame", "iconX2Coin"
 //   "_TxtScore", "_TxtBestScore", "_TxtCountDown" (labels)
 //   "_TweenScaleCountDown", "_TweenPosCountDown" (tweens on the count-down label)
+//   the end panel (GamePlayCTL_Score.cpp): "_TxtTotalScore", "_TxtDmgScore",
+//   "_TxtAirTimeScore", "_TxtFlipScore", "_TxtBoneBreakingScore",
+//   "_TxtVehicleBreakingScore", "_TxtCoinEarns" (labels; a line's row is the
+//   label's parent), "__TweenTxtDmgScore", "_TweenTxtAirTimeScore",
+//   "_TweenFlipScore", "_TweenTxtBoneBreakingScore", "_TweenVehicleBreakingScore",
+//   "_TweenTxtCoinEard" (slide-in tweens of each line's pieces), "_GridEndGameTxt",
+//   "_GridButtonBottom", "_TweenScale" (pop of the coin line), "_TranSinhTien"
+//   (where flying coins start), "_BtnGet1000Coin", "_TxtCoin" ("+n" of a video)
 #include <functional>
 #include <map>
 #include <string>
@@ -30,6 +38,7 @@
 
 namespace engine::ui {
 class UILabel;
+class UIGrid;
 class TweenScale;
 class TweenPosition;
 }  // namespace engine::ui
@@ -62,6 +71,17 @@ class GamePlayCTL : public engine::Component {
   engine::Ref<engine::ui::TweenScale> TweenScaleCountDown_;
   engine::Ref<engine::ui::TweenPosition> TweenPosCountDown_;
 
+  // The end panel.
+  using TweenList = std::vector<engine::Ref<engine::ui::TweenPosition>>;
+  engine::Ref<engine::ui::UILabel> TxtTotalScore_, TxtDmgScore_, TxtAirTimeScore_, TxtFlipScore_,
+      TxtBoneBreakingScore_, TxtVehicleBreakingScore_, TxtCoinEarns_;
+  TweenList TweenTxtDmgScore_, TweenTxtAirTimeScore_, TweenFlipScore_, TweenTxtBoneBreakingScore_,
+      TweenVehicleBreakingScore_, TweenTxtCoinEard_;
+  engine::Ref<engine::ui::UIGrid> GridEndGameTxt_, GridButtonBottom_;
+  engine::Ref<engine::ui::TweenScale> TweenScale_;
+  engine::Ref<engine::GameObject> TranSinhTien_, BtnGet1000Coin_;
+  engine::Ref<engine::ui::UILabel> TxtCoin_;
+
   // ---- Run state ----------------------------------------------------------
   engine::Ref<StickMan> StickManCurrent_;  // the figure of the run, or null
   engine::Ref<Vehicle> CurrentVehicle_;    // the vehicle of the run, or null
@@ -85,7 +105,11 @@ class GamePlayCTL : public engine::Component {
   std::vector<int> XacSuatBonusEndGame{25, 55, 80, 100};
   std::vector<int> sourceXacSuat;
   int countSuggestEndGame = 0, countSuggestBackMenu = 0, countSuggestReward = 0;
-  int CountRate_ = 0;
+  int CountRate_ = 0;                 // ended runs since the rate prompt was put off
+  int coinEarnEndgame_ = 0;           // coins the end panel's bonus video offers
+  int CoinsEarned_ = 0;               // coins the last end panel paid
+  bool RunWasBest_ = false;           // the last counted run set the map's best score
+  engine::TaskHandle CoroCountText_;  // the end panel's count
 
   static void Describe(engine::FieldTable<GamePlayCTL>& t);
 
@@ -131,16 +155,28 @@ class GamePlayCTL : public engine::Component {
   // logs the tap (GamePlayCTL_Prop.cpp).
   void GetPosiSetProp(PropHolder* holder);
 
-  // Scoring: adds `amount` to Score and AllScores[type] and shows the total;
-  // nothing while the menu showcase runs. The map's best score is not
-  // stored yet (that comes with the end-of-run rewards).
+  // ---- Score and the end panel (GamePlayCTL_Score.cpp) ---------------------
+  // Adds `amount` to Score and AllScores[type] and shows the total; a total
+  // above the map's stored best is stored at once and marks the run a best.
+  // Nothing while the menu showcase runs.
   void AddScore(int amount, ScoreEnum type);
-  // End-of-run hand-over of the totals to missions and achievements, and the
-  // end panel's counting. STAND-IN until the end-of-run rewards exist:
-  // SetScoreEndGame does nothing and CountText only shows the panel's exit
-  // button (replay, or back to the menu after a test play).
+  // At the end of a run: the totals go to achievements and missions.
   void SetScoreEndGame();
+  // Starts the end panel's count (real time): each line counts up in turn,
+  // then the run's coins are paid and the bonus video and the exits show.
   void CountText();
+  bool CountingText() const { return TaskRunning(CoroCountText_); }
+  // Flips of the run: the flip score over the figure's flip score (0 without one).
+  float FlipCount() const;
+  // Buttons: the bonus video of the end panel, the free 1000 coins, the
+  // free-coins video of the main menu, and "later" on the rate prompt.
+  void X2Coin();
+  void Get100Coin();
+  void WatchVideo();
+  void LaterRate();
+  // At every end of a run: one more for the rate prompt, which shows after
+  // the fifth while the player has not rated.
+  void CountEndOfRun();
 
   // Background music on/off. STAND-IN: no music until the menu showcase exists.
   void PlaySoundNhacNen(bool play, bool fade);
@@ -164,6 +200,9 @@ class GamePlayCTL : public engine::Component {
  private:
   engine::Task CountDown();
   engine::Task FinishRun();
+  engine::Task CountTextTask();
+  engine::Task CountLine(engine::Ref<engine::ui::UILabel> label, int total, int step, std::string suffix);
+  engine::Task ShowVideoCoin(int coins);
   void OpenEndPanel();
   // The pose at numPose of the chosen vehicle's list, on the current figure.
   void ApplyChosenPose();
@@ -177,5 +216,6 @@ class GamePlayCTL : public engine::Component {
   void ShowScoreText();
 
   std::vector<engine::TaskHandle> slowTimeTasks_;
+  int runSerial_ = 0;          // counts resets: which run an end panel's count belongs to
   bool leftPlayArea_ = false;  // every slow-time task started, pruned as they end
 };

@@ -28,6 +28,8 @@ namespace {
 
 constexpr const char* kGameScene = "Scenes/Game";
 constexpr float kFrame = 1.f / 60.f;
+// The end panel's count takes about three seconds; this is a generous cap.
+constexpr int kEndPanelFrames = 20 * 60;
 
 int FindScene(const engine::SceneManager& scenes) {
   for (int i = 0; i < scenes.SceneCount(); ++i)
@@ -243,6 +245,11 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
       break;
     }
   }
+  // The end panel counts its lines and pays the coins on real time.
+  for (int frame = 0; result.ended && gp->CountingText() && frame < kEndPanelFrames; ++frame)
+    app.Step(kFrame);
+  result.coins = gp->CoinsEarned_;
+  result.best = gp->RunWasBest_ || gp->isBestScore;
   result.leftPlayArea = gp->LeftPlayArea();
   result.score = gp->Score;
   for (ScoreEnum kind : kAllScoreKinds) result.scores[kind] = gp->AllScores[kind];
@@ -283,6 +290,8 @@ engine::Json SimulateResultObject(const SimulateResult& r) {
   j["sunk"] = std::round(static_cast<double>(r.sunk) * 100) / 100;
   j["vehicle_top"] = std::round(static_cast<double>(r.vehicleTop) * 100) / 100;
   j["top_speed"] = std::round(static_cast<double>(r.topSpeed) * 10) / 10;
+  j["coins"] = r.coins;
+  j["best"] = r.best;
   return j;
 }
 

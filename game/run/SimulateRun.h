@@ -3,7 +3,9 @@
 // a window, renderer or audio, a run is set up (map, vehicle, character, pose),
 // the start button is pressed and released with the bar at `force`, and
 // frames of 1/60 s are played until the end panel opens or `maxSeconds` of
-// game time have passed since the launch. Used by the simulate command, its
+// game time have passed since the launch; an end panel that opened is then
+// played to the end of its count (its waits are real time, so 1/60 s per
+// frame), which pays the run's coins into the balance. Used by the simulate command, its
 // benchmark and the tests. The same inputs and random seed give the same result.
 #include <functional>
 #include <map>
@@ -55,6 +57,10 @@ struct SimulateResult {
   float vehicleTop = 0;
   // Fastest any body of the figure moved during the run (m/s).
   float topSpeed = 0;
+  // The end panel, played to the end of its count: the coins it paid into
+  // the balance, and whether the run set the map's new best score.
+  int coins = 0;
+  bool best = false;
 };
 
 class GamePlayCTL;
@@ -84,6 +90,6 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
 // The result as one JSON object, as text and as a value (keys: ended,
 // end_time, score, scores, air_time, flips, bone_breaks, torn_parts,
 // vehicle_breaks, grips, left_vehicle, holding, separation, vehicle_reach,
-// left_play_area, sunk, vehicle_top, top_speed).
+// left_play_area, sunk, vehicle_top, top_speed, coins, best).
 std::string SimulateResultJson(const SimulateResult& result);
 engine::Json SimulateResultObject(const SimulateResult& result);

@@ -20,13 +20,37 @@ import json, sys
 r = json.loads(sys.argv[1])
 keys = {"ended", "end_time", "score", "scores", "air_time", "flips", "bone_breaks", "torn_parts", "vehicle_breaks",
         "grips", "left_vehicle", "holding", "separation", "vehicle_reach", "left_play_area", "sunk",
-        "vehicle_top", "top_speed"}
+        "vehicle_top", "top_speed", "coins", "best"}
 assert set(r) == keys, sorted(r)
 assert set(r["scores"]) == {"Regular", "BoneBreak", "Dismembered", "VehicleBreak", "Air", "Flip"}, r["scores"]
 assert r["ended"] is True and r["end_time"] > 3, r
 assert r["score"] > 0 and r["bone_breaks"] >= 1, r
 assert sum(r["scores"].values()) == r["score"], r
 assert isinstance(r["torn_parts"], list) and r["vehicle_breaks"] == 0 and r["grips"] == 0, r
+# The end panel played to its end: a first run on a fresh map is its best, and it paid the coin formula.
+s = r["score"]
+c = abs(int(s / 35)) + abs(int(s * 0.01))
+assert r["best"] is True and r["coins"] == (abs(int(s / 400)) + 500 if c > 500 else c), r
+PY
+
+# With a data folder the balance and the best score stay in it; a second run that does not beat the best
+# pays without the bonus.
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+first="$(run --seed 11 --data-dir "$data")" || fail "the run with a data folder exited with $?"
+second="$(run --seed 12 --data-dir "$data")" || fail "the second run with a data folder exited with $?"
+python3 - "$first" "$second" "$data/prefs.sqlite" <<'PY' || fail "the data folder after two runs: $first / $second"
+import json, sqlite3, sys
+a, b = json.loads(sys.argv[1]), json.loads(sys.argv[2])
+db = sqlite3.connect(sys.argv[3])
+value = lambda k: db.execute("SELECT value FROM prefs WHERE key = ?", (k,)).fetchone()[0]
+def coins(s, best):
+    c = abs(int(s / 35)) + (abs(int(s * 0.01)) if best else 0)
+    return abs(int(s / 400)) + 500 if c > 500 else c
+assert a["best"] and a["coins"] == coins(a["score"], True), a
+assert b["best"] == (b["score"] > a["score"]) and b["coins"] == coins(b["score"], b["best"]), b
+assert value("BestScore1") == max(a["score"], b["score"]), value("BestScore1")
+assert float(value("Coin")) == a["coins"] + b["coins"], value("Coin")
 PY
 
 # On a vehicle: the figure grips it at the launch, and the crash breaks it and throws the figure off.

@@ -127,7 +127,7 @@ TEST_F(RunController, CountDownEndsTheRunThreeGameSecondsAfterRestAndMotionCance
   EXPECT_NEAR(GameTime() - rest2, 3.0, kFrame);
   EXPECT_NEAR(World().time().RealTime() - real2, 6.0, 2 * kFrame);
   EXPECT_TRUE(Shown(gp->PnlEndGame_));
-  EXPECT_TRUE(Shown(gp->BtnReplay));
+  EXPECT_FALSE(Shown(gp->BtnReplay)) << "the exits show when the end panel's count is done";
   EXPECT_FALSE(Shown(gp->ButtonStart_));
   EXPECT_FALSE(gp->ParentInstantiate_->ActiveSelf());
   EXPECT_EQ(CountDownText(*gp), "");
@@ -139,6 +139,7 @@ TEST_F(RunController, CountDownEndsTheRunThreeGameSecondsAfterRestAndMotionCance
   EXPECT_TRUE(gp->IsComplete_);
   EXPECT_FALSE(gp->CountingDown());
   EXPECT_TRUE(Shown(gp->PnlEndGame_));
+  EXPECT_TRUE(Shown(gp->BtnReplay));
   gp->ReplayGame();
   EXPECT_EQ(MainMenuCTL::_instance->lastPlacement, "replay");
   EXPECT_FALSE(gp->IsComplete_);

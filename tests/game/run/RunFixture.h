@@ -1,7 +1,7 @@
 #pragma once
 // The real game scene, headless: an App with input, interface and physics
-// (no renderer, no audio), a private data folder, and the scene's own start
-// (which opens a run on the first map).
+// (no renderer, no audio), a private data folder, the scene started (on its
+// main menu), then a run on the first map as its button opens it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/Input.h"
+#include "game/menus/LevelCTL.h"
 #include "game/menus/MainMenuCTL.h"
 #include "game/progress/Func.h"
 #include "game/props/Map.h"
@@ -71,8 +72,12 @@ class RunScene : public ::testing::Test {
     ASSERT_TRUE(scenes_->LoadSceneNow(index));
     gp = GamePlayCTL::_instance;
     ASSERT_NE(gp, nullptr);
-    for (int i = 0; i < 5 && !gp->MapCurrent; ++i) Frame();
-    ASSERT_TRUE(gp->MapCurrent) << "the scene did not open a run on the first map";
+    // The scene starts on the main menu; the first map's button opens the run.
+    Frame();
+    ASSERT_NE(LevelCTL::_instance, nullptr);
+    ASSERT_TRUE(LevelCTL::_instance->PlayMap(1));
+    Frames(2);  // the run screen lays out
+    ASSERT_TRUE(gp->MapCurrent) << "the first map did not open";
   }
 
   void Frame() { app_->Step(kFrame); }

@@ -1,0 +1,25 @@
+#pragma once
+// Language keys that code asks for by name (labels set from code rather than
+// by a UITextLanguageUpdate in content). Every key listed here must be in
+// every language table; the content checker fails otherwise. Add a key here
+// when code starts to look it up.
+#include <span>
+#include <string_view>
+
+namespace textkeys {
+
+inline constexpr std::string_view kStart = "Start";  // the start button before the launch
+inline constexpr std::string_view kReset = "Reset";  // the start button after it
+inline constexpr std::string_view kSeconds = "Seconds";
+inline constexpr std::string_view kFlips = "Flips";
+inline constexpr std::string_view kTimes = "Times";
+inline constexpr std::string_view kParts = "Parts";
+inline constexpr std::string_view kLanguageName = "LanguageName";  // the language's own name
+inline constexpr std::string_view kMap = "Map";                    // "Map" before a map's number
+
+inline constexpr std::string_view kAll[] = {kStart, kReset, kSeconds,      kFlips,
+                                            kTimes, kParts, kLanguageName, kMap};
+
+inline std::span<const std::string_view> CodeKeys() { return kAll; }
+
+}  // namespace textkeys

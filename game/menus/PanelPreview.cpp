@@ -1,0 +1,93 @@
+#include "game/menus/PanelPreview.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIRect.h"
+#include "game/menus/MainMenuCTL.h"
+#include "game/run/GamePlayCTL.h"
+
+namespace {
+
+// Frames to wait for a panel's opening tweens.
+constexpr int kSettle = 40;
+
+bool Shown(engine::GameObject* o) { return o && o->ActiveInHierarchy(); }
+
+engine::GameObject* Child(const engine::Ref<engine::GameObject>& parent, const char* path) {
+  return parent ? parent->Find(path) : nullptr;
+}
+
+// Presses (down) or lets go (up) of the pointer over an interface object; false when it is not shown.
+bool Point(engine::World& world, engine::GameObject* o, bool down, bool up) {
+  auto* input = world.GetSystem<engine::Input>();
+  auto* rect = o && Shown(o) ? o->GetComponent<engine::ui::UIRect>() : nullptr;
+  engine::ui::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+  if (!input || !canvas) {
+    engine::Log::Error(engine::Cat("Panel preview: ", o ? o->Path() : "a button", " is not on the screen"));
+    return false;
+  }
+  const engine::Vec2 at = canvas->CanvasToScreen(rect->ToCanvas().Apply({0, 0}));
+  if (down) input->InjectPointerDown(at);
+  if (up) input->InjectPointerUp(at);
+  return true;
+}
+
+}  // namespace
+
+bool PanelPreview::Known(std::string_view name) {
+  for (const char* p : kPanels)
+    if (name == p) return true;
+  return false;
+}
+
+void PanelPreview::Start() { StartTask(Walk(), "panel-preview"); }
+
+engine::Task PanelPreview::Walk() {
+  for (int i = 0; i < 3; ++i) co_await engine::NextFrame();  // every controller has started
+  MainMenuCTL* menu = MainMenuCTL::_instance;
+  if (!menu) {
+    engine::Log::Error("Panel preview: the scene has no menu controller");
+    co_return;
+  }
+  engine::World& w = world();
+  const bool toRun = panel == "Pause" || panel == "EndPanel";
+
+  if (panel == "MapSelection" || toRun) {
+    Point(w, Child(menu->PnlMainMenu_, "BtnPlay"), true, true);
+    for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+  }
+  if (toRun) {
+    Point(w, Child(menu->PnlSelectStage_, "Grid/Map1"), true, true);
+    for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+  }
+  if (panel == "Settings") Point(w, Child(menu->PnlMainMenu_, "BtnSetting"), true, true);
+  if (panel == "Pause") Point(w, Child(menu->PnlUiGamePlay_, "BtnPause"), true, true);
+  if (panel == "RatePrompt") menu->ActivePnlRate(true);
+  if (panel == "CoinPanel") menu->ShowPnlCoin(555);
+
+  if (panel == "EndPanel") {
+    GamePlayCTL* run = GamePlayCTL::_instance;
+    engine::GameObject* start = run ? run->ButtonStart_.Get() : nullptr;
+    if (!Point(w, start, true, false)) co_return;
+    // Hold while the bar swings up, then let go.
+    for (int i = 0; i < 24; ++i) co_await engine::NextFrame();
+    Point(w, start, false, true);
+    // The run plays out; the end panel's buttons show when its count is done.
+    while (true) {
+      co_await engine::NextFrame();
+      GamePlayCTL* gp = GamePlayCTL::_instance;
+      if (!gp) co_return;
+      if (gp->IsComplete_ && !gp->CountingText()) {
+        engine::Log::Info(engine::Cat("Run on map 1 ended: score ", gp->Score, ", coins ", gp->CoinsEarned_,
+                                      ", new best ", gp->RunWasBest_ ? "yes" : "no"));
+        break;
+      }
+    }
+  }
+  for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+  engine::Log::Info(engine::Cat("Panel ", panel, " is shown"));
+}
+
+TW_REGISTER_COMPONENT(PanelPreview)

@@ -1,0 +1,37 @@
+#pragma once
+// Opens one named panel of the game scene the way a player would get there,
+// for screenshots and end-to-end runs (the --panel flag): taps the real
+// buttons at their place on the screen, holds and releases the start button,
+// and waits. When the panel is up it writes the info line
+// "Panel <name> is shown".
+//
+//   MainMenu      the main menu (nothing to do)
+//   MapSelection  Play on the main menu
+//   Settings      the gear on the main menu
+//   Pause         Play, the first map, then the pause button of the run
+//   EndPanel      Play, the first map, a launch at a full-looking force, and
+//                 the run played to the end of the end panel's count
+//   RatePrompt    the rating prompt over the main menu
+//   CoinPanel     the reward panel counting up 555 (nothing is paid)
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Tasks.h"
+
+class PanelPreview : public engine::Component {
+ public:
+  static constexpr std::array<const char*, 7> kPanels{"MainMenu", "MapSelection", "Settings", "Pause",
+                                                      "EndPanel", "RatePrompt",   "CoinPanel"};
+  static bool Known(std::string_view name);
+
+  std::string panel;
+
+ protected:
+  void Start() override;
+
+ private:
+  engine::Task Walk();
+};
