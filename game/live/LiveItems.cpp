@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "game/progress/Func.h"
 
 namespace live_items {
@@ -103,6 +104,31 @@ bool Unlock(DailyType type, int id) {
       return false;
   }
   return true;
+}
+
+std::string Picture(DailyType type, const std::string& name) {
+  const char* folder = nullptr;
+  switch (type) {
+    case DailyType::Map:
+      folder = "Sprites/Shop/Maps/";
+      break;
+    case DailyType::Prop:
+      folder = "Sprites/Shop/Props/";
+      break;
+    case DailyType::Vehicle:
+      folder = "Sprites/Shop/Vehicles/";
+      break;
+    case DailyType::StickMan:
+      folder = "Sprites/Shop/Characters/";
+      break;
+    case DailyType::Coin:
+      break;
+  }
+  if (folder && !name.empty()) {
+    const std::string path = folder + name;
+    if (engine::resources::Find(path, {".png", ".json"})) return path;
+  }
+  return kGiftPicture;
 }
 
 const char* TypeName(DailyType type) {

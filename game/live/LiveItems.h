@@ -19,6 +19,11 @@ bool Owned(DailyType type, int id);
 // Unlocks the item: the one unlock operation every reward uses. False for
 // Coin or an item that does not exist.
 bool Unlock(DailyType type, int id);
+// The sprite path of the item's picture by its catalog name: the shop
+// picture "Sprites/Shop/<Maps|Props|Vehicles|Characters>/<name>" when that
+// exists, else the mystery gift "Sprites/Live/Gift".
+std::string Picture(DailyType type, const std::string& name);
+inline constexpr const char* kGiftPicture = "Sprites/Live/Gift";
 // "Coin", "Map", "Prop", "Vehicle", "StickMan".
 const char* TypeName(DailyType type);
 
