@@ -18,8 +18,6 @@
 #include "game/live/SpinCtrll.h"
 #include "game/menus/EffectCoin.h"
 #include "game/menus/MainMenuCTL.h"
-
-#include "game/live/SpinCtrll.h"
 #include "game/progress/Func.h"
 
 namespace {
