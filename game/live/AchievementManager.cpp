@@ -64,6 +64,7 @@ void AchievementManager::Start() {
     row->gameObject().SetName(engine::Cat("Achievement ", entry.ID));
     row->SetUp(entry);
     childAchievements.emplace_back(row);
+    catalogOrder_.emplace_back(row);
   }
   SapXepThuTuAchievement();
   RefreshRedNote();
@@ -72,8 +73,9 @@ void AchievementManager::Start() {
 // ---- Progress ---------------------------------------------------------------------------
 
 void AchievementManager::AddProcess(GoalType _goalType, int addAmount, const std::string& nameBreak) {
+  // The first in catalog order: the display order changes with progress.
   auto first = [this](GoalType type, const std::string* bone) -> ChildAchievement* {
-    for (auto& row : childAchievements)
+    for (auto& row : catalogOrder_)
       if (row && row->goalType == type && (!bone || row->breakBone == *bone)) return row.Get();
     return nullptr;
   };

@@ -5,8 +5,9 @@
 // at the end of every run and at every bone break; each tier pays its coins
 // once when claimed, in the achievements panel or on the end panel's strip.
 //
-// Only the first achievement of each goal type receives progress (for Bones,
-// the first of each body part and the first for any bone). A once-time
+// Only the first achievement of each goal type in the catalog receives
+// progress (for Bones, the first of each body part and the first for any
+// bone). A once-time
 // achievement keeps the best single value instead of a sum.
 //
 // A claim marks the row at once (a second tap does nothing) and starts the
@@ -96,5 +97,6 @@ class AchievementManager : public engine::Component {
 
  private:
   engine::Task FillRun(engine::Ref<ChildAchievement> achievement);
+  std::vector<engine::Ref<ChildAchievement>> catalogOrder_;
   void PlaceRows();
 };

@@ -47,9 +47,7 @@ class LiveTest : public clock_test::ClockTest {
     clock_test::ClockTest::SetUp();
     content_ = dir_ / "content";
     std::filesystem::create_directories(content_);
-    std::vector<std::string> roots{content_.string()};
-    for (const auto& r : engine::paths::ContentRoots()) roots.push_back(r);
-    engine::paths::SetContentRoots(roots);
+    PutContentFirst();
     GameLanguage::Reset();
     MenuServices::SetForTests(&ads);
   }
@@ -71,7 +69,10 @@ class LiveTest : public clock_test::ClockTest {
   // the store, the menu and the asked-for controllers, played until the clock
   // has settled the day and the controllers are set up.
   void Launch(sys_seconds localTime, Parts parts) {
-    if (launches_ > 0) Relaunch();
+    if (launches_ > 0) {
+      Relaunch();
+      PutContentFirst();  // a new App sets the content roots again
+    }
     // Each start of the game seeds its random numbers afresh (from the clock).
     engine::Random::Seed(engine::Random::kDefaultSeed + static_cast<std::uint64_t>(launches_++));
     func = World().CreateObject("Func")->AddComponent<Func>();
@@ -100,6 +101,12 @@ class LiveTest : public clock_test::ClockTest {
   LevelCTL* level = nullptr;
 
  private:
+  void PutContentFirst() {
+    std::vector<std::string> roots{content_.string()};
+    for (const auto& r : engine::paths::ContentRoots())
+      if (r != content_.string()) roots.push_back(r);
+    engine::paths::SetContentRoots(roots);
+  }
   std::filesystem::path content_;
   int launches_ = 0;
 };
