@@ -68,7 +68,9 @@ class LiveTest : public clock_test::ClockTest {
   // A start of the game at `localTime` in +07:00 (the server's Date says so):
   // the store, the menu and the asked-for controllers, played until the clock
   // has settled the day and the controllers are set up.
-  void Launch(sys_seconds localTime, Parts parts) {
+  // `wire` (may be empty) runs once the controllers exist, before the clock
+  // starts: scene fields a test wants filled.
+  void Launch(sys_seconds localTime, Parts parts, const std::function<void()>& wire = {}) {
     if (launches_ > 0) {
       Relaunch();
       PutContentFirst();  // a new App sets the content roots again
@@ -82,6 +84,7 @@ class LiveTest : public clock_test::ClockTest {
         parts.achievements ? World().CreateObject("AchievementManager")->AddComponent<AchievementManager>() : nullptr;
     spin = parts.spin ? World().CreateObject("SpinCtrll")->AddComponent<SpinCtrll>() : nullptr;
     level = parts.level ? World().CreateObject("LevelCTL")->AddComponent<LevelCTL>() : nullptr;
+    if (wire) wire();
     StartClock(localTime, "+07:00");
     // The controllers' start-ups follow the clock (the missions wait 0.2 s more).
     Seconds(0.3);
