@@ -75,7 +75,8 @@ TW_REGISTER_COMMAND(
          "--time-server URL  ask this server (http or https; a comma-separated list in order) for the "
          "game clock's time",
          "--panel NAME    open a panel as a player would: MainMenu, MapSelection, Settings,",
-         "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel"},
+         "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel,",
+         "                DailyBonus, Missions, Achievements, LuckySpin (these need --time-server)"},
         {"remote-config", "time-server", "panel"},
         {"demo"},
         RunGame})

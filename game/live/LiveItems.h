@@ -21,9 +21,9 @@ bool Owned(DailyType type, int id);
 bool Unlock(DailyType type, int id);
 // The sprite path of the item's picture by its catalog name: the shop
 // picture "Sprites/Shop/<Maps|Props|Vehicles|Characters>/<name>" when that
-// exists, else the mystery gift "Sprites/Live/Gift".
+// exists, else the mystery gift "Sprites/Icon/Gift".
 std::string Picture(DailyType type, const std::string& name);
-inline constexpr const char* kGiftPicture = "Sprites/Live/Gift";
+inline constexpr const char* kGiftPicture = "Sprites/Icon/Gift";
 // "Coin", "Map", "Prop", "Vehicle", "StickMan".
 const char* TypeName(DailyType type);
 

@@ -45,8 +45,8 @@ void DailyBonus::SetDaily(int id, DailyType type, int coin, int idgift, const st
   SpriteGiftKhac = spriteGift;
   const bool today = ID == DailyCount();
   if (auto* tween = TweenAlPhaIfDaily_.Get()) {
+    tween->gameObject().SetActive(today);
     tween->SetEnabled(today);
-    if (!today) tween->Sample(0);
   }
   engine::ui::UILabel* label = TxtNameGift_.Get();
   engine::ui::UISprite* picture = ImgGiftKhac_.Get();

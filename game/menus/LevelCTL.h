@@ -72,7 +72,7 @@ class LevelCTL : public engine::Component {
   engine::Ref<engine::GameObject> PnlDaiLyBonus_;
   std::vector<engine::Ref<engine::GameObject>> ListAnimDaily_;
   engine::Ref<engine::GameObject> EffectCoinDaily_;
-  std::string SpriteGift_ = "Sprites/Live/Gift";
+  std::string SpriteGift_ = "Sprites/Icon/Gift";
   engine::Ref<engine::GameObject> BtnRecieve, BtnX2Recieve, BtnX3Recieve, BtnX4Recieve, BtnGetCoinDay7;
   engine::Ref<engine::ui::UIGrid> ParentBtnRecieve_;
   engine::Ref<DailyBonus> btnDailyCurrent;

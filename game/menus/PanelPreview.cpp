@@ -5,6 +5,10 @@
 #include "engine/render/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIRect.h"
+#include "game/live/AchievementManager.h"
+#include "game/live/MissionSet.h"
+#include "game/live/SpinCtrll.h"
+#include "game/menus/LevelCTL.h"
 #include "game/menus/MainMenuCTL.h"
 #include "game/run/GamePlayCTL.h"
 
@@ -53,6 +57,20 @@ engine::Task PanelPreview::Walk() {
   }
   engine::World& w = world();
   const bool toRun = panel == "Pause" || panel == "EndPanel";
+  // With a time server a new day opens the daily bonus over the main menu:
+  // it is closed first (up to two seconds for the clock to decide).
+  if (panel != "DailyBonus") {
+    for (int i = 0; i < 120; ++i) {
+      LevelCTL* level = LevelCTL::_instance;
+      if (!level || level->isClaimedDailyBonus) break;
+      if (level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()) {
+        level->BackDaily();
+        for (int k = 0; k < kSettle; ++k) co_await engine::NextFrame();
+        break;
+      }
+      co_await engine::NextFrame();
+    }
+  }
 
   if (panel == "MapSelection" || toRun) {
     Point(w, Child(menu->PnlMainMenu_, "BtnPlay"), true, true);
@@ -66,6 +84,39 @@ engine::Task PanelPreview::Walk() {
   if (panel == "Pause") Point(w, Child(menu->PnlUiGamePlay_, "BtnPause"), true, true);
   if (panel == "RatePrompt") menu->ActivePnlRate(true);
   if (panel == "CoinPanel") menu->ShowPnlCoin(555);
+  if (panel == "DailyBonus") {
+    // The panel opens by itself on a new day, once the clock has the day.
+    co_await engine::Until([] {
+      LevelCTL* level = LevelCTL::_instance;
+      return level && (level->isClaimedDailyBonus || (level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()));
+    });
+    if (LevelCTL::_instance->isClaimedDailyBonus)
+      engine::Log::Error("Panel preview: no daily bonus today (not a new day for this data folder)");
+  }
+  if (panel == "Missions" || panel == "Achievements" || panel == "LuckySpin") {
+    co_await engine::Until([] {
+      return MissionSet::_instance && MissionSet::_instance->IsSetUp() && SpinCtrll::instance &&
+             SpinCtrll::instance->isSetup && LevelCTL::_instance &&
+             (LevelCTL::_instance->isClaimedDailyBonus ||
+              (LevelCTL::_instance->PnlDaiLyBonus_ && LevelCTL::_instance->PnlDaiLyBonus_->ActiveSelf()));
+    });
+    if (LevelCTL* level = LevelCTL::_instance; level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()) {
+      level->BackDaily();
+      for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+    }
+    const char* button = panel == "Missions" ? "LiveButtons/BtnMissions"
+                         : panel == "Achievements" ? "LiveButtons/BtnAchievements"
+                                                   : "LiveButtons/BtnSpin";
+    Point(w, Child(menu->PnlMainMenu_, button), true, true);
+    if (panel == "LuckySpin") {
+      for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+      if (SpinCtrll* spin = SpinCtrll::instance) {
+        engine::GameObject* free = spin->BtnFree_.Get();
+        if (free && free->ActiveInHierarchy()) Point(w, free, true, true);
+      }
+      co_await engine::Until([] { return SpinCtrll::instance && !SpinCtrll::instance->isRunning; });
+    }
+  }
 
   if (panel == "EndPanel") {
     GamePlayCTL* run = GamePlayCTL::_instance;
