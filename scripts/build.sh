@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
 bash scripts/install-deps.sh
-cmake --preset "$preset" >/dev/null
+# TW_WERROR=ON (as CI sets it) turns compiler warnings into errors.
+cmake --preset "$preset" -DTW_WERROR="${TW_WERROR:-OFF}" >/dev/null
 cmake --build --preset "$preset" -j "${TW_JOBS:-$(nproc)}"

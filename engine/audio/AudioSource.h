@@ -17,7 +17,7 @@
 #include "engine/audio/ClipField.h"
 #include "engine/audio/VoiceMixer.h"
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace engine {
 

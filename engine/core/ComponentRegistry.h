@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/FieldCodec.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace engine {
 
@@ -63,7 +64,16 @@ class FieldTable {
     f.read = [get, set](void* obj, const Json& v, LoadContext& ctx, const std::string& where) {
       C* c = static_cast<C*>(static_cast<Component*>(obj));
       Value value = (c->*get)();
-      if (!FieldCodec<Value>::Read(v, value, ctx, where)) return false;
+      const std::size_t fixupsBefore = ctx.fixups.size();
+      bool ok = FieldCodec<Value>::Read(v, value, ctx, where);
+      // A reference is resolved after the tree is built, by writing to the
+      // address read into; this local copy is gone by then.
+      if (ctx.fixups.size() != fixupsBefore) {
+        for (std::size_t i = fixupsBefore; i < ctx.fixups.size(); ++i) ctx.fixups[i].run = nullptr;
+        ctx.Error(where, "references can't be set through a property");
+        return false;
+      }
+      if (!ok) return false;
       (c->*set)(value);
       return true;
     };
@@ -134,5 +144,3 @@ class ComponentRegistry {
   [[maybe_unused]] const bool TW_REGISTRY_CAT(twRegistered, __LINE__) = \
       ::engine::ComponentRegistry::Instance().Register<Type>(Name);     \
   }
-#define TW_REGISTRY_CAT2(a, b) a##b
-#define TW_REGISTRY_CAT(a, b) TW_REGISTRY_CAT2(a, b)

@@ -5,15 +5,23 @@
 // JSON object.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "engine/core/FieldCodecFwd.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/core/RangeCheck.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
 
@@ -48,19 +56,25 @@ struct LoadContext {
   std::function<GameObject*(std::string_view path)> findObject;
   // Loads a template by content path ("Props/Bomb"); null when it fails.
   std::function<GameObject*(const std::string& path)> loadTemplate;
-  // Run after the tree is built (reference fields).
-  std::vector<std::function<void()>> fixups;
+  // Run after the tree is built (reference fields). `slot` is the address the
+  // fix-up writes to; a fix-up whose storage is freed before it runs (a list
+  // field read a second time) is dropped instead of writing there.
+  struct Fixup {
+    const void* slot;
+    std::function<void()> run;
+  };
+  std::vector<Fixup> fixups;
 
   void Error(const std::string& where, const std::string& what);
+  void AddFixup(const void* slot, std::function<void()> run) { fixups.push_back({slot, std::move(run)}); }
+  // Drops the pending fix-ups that would write into [begin, end).
+  void CancelFixupsIn(const void* begin, const void* end);
   // Resolves a reference value: "path/in/tree", {"template": "Props/X"},
   // {"template": "Props/X", "path": "Child"} or null.
   GameObject* ResolveObject(const Json& value, const std::string& where);
 };
 
 std::string JsonTypeName(const Json& v);
-
-template <typename T, typename Enable = void>
-struct FieldCodec;
 
 // Plain records (structs read as JSON objects).
 template <typename R>
@@ -70,6 +84,7 @@ class RecordTable {
     std::string name;
     std::function<bool(R&, const Json&, LoadContext&, const std::string&)> read;
     std::function<void(R&, const R&, const RefMap&)> copy;
+    std::function<void(const R&, LoadContext&)> cancel;
   };
   template <typename M>
   RecordTable& Field(const char* name, M R::*member) {
@@ -78,7 +93,8 @@ class RecordTable {
          [member](R& r, const Json& v, LoadContext& ctx, const std::string& where) {
            return FieldCodec<M>::Read(v, r.*member, ctx, where);
          },
-         [member](R& d, const R& s, const RefMap& map) { FieldCodec<M>::Copy(d.*member, s.*member, map); }});
+         [member](R& d, const R& s, const RefMap& map) { FieldCodec<M>::Copy(d.*member, s.*member, map); },
+         [member](const R& r, LoadContext& ctx) { CancelNestedFixups(r.*member, ctx); }});
     return *this;
   }
   std::vector<Entry> entries;
@@ -88,6 +104,12 @@ template <typename R>
 concept Record = requires(RecordTable<R>& t) {
   R::Describe(t);
 };
+
+// Drops the fix-ups that point into heap storage owned by `value` (the
+// elements of a list, and lists inside records), before that storage is
+// freed. Values stored inline are covered by their owner's range.
+template <typename T>
+void CancelNestedFixups(const T& value, LoadContext& ctx);
 
 // ------------------------------------------------------------- scalar types
 
@@ -112,26 +134,42 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static bool Read(const Json& v, T& out, LoadContext& ctx, const std::string& where) {
     if constexpr (std::is_integral_v<T>) {
-      if (v.is_number_integer()) {
-        out = v.get<T>();
-        return true;
-      }
-      if (v.is_number_float()) {
+      std::optional<T> value;
+      if (v.is_number_unsigned()) {
+        auto u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) value = static_cast<T>(u);
+      } else if (v.is_number_integer()) {
+        auto i = v.get<std::int64_t>();
+        if (std::in_range<T>(i)) value = static_cast<T>(i);
+      } else if (v.is_number_float()) {
         double d = v.get<double>();
-        if (d == static_cast<double>(static_cast<long long>(d))) {
-          out = static_cast<T>(d);
-          return true;
+        if (std::trunc(d) != d) {
+          ctx.Error(where, "expected an integer, got " + JsonTypeName(v));
+          return false;
         }
+        value = ToWholeInt<T>(d);
+      } else {
+        ctx.Error(where, "expected an integer, got " + JsonTypeName(v));
+        return false;
       }
-      ctx.Error(where, "expected an integer, got " + JsonTypeName(v));
-      return false;
+      if (!value) {
+        ctx.Error(where, "integer " + v.dump() + " is out of range");
+        return false;
+      }
+      out = *value;
+      return true;
     } else {
-      if (v.is_number()) {
-        out = v.get<T>();
-        return true;
+      if (!v.is_number()) {
+        ctx.Error(where, "expected a number, got " + JsonTypeName(v));
+        return false;
       }
-      ctx.Error(where, "expected a number, got " + JsonTypeName(v));
-      return false;
+      double d = v.get<double>();
+      if (sizeof(T) < sizeof(double) && !FitsInFloat(d)) {
+        ctx.Error(where, "number " + v.dump() + " is out of range");
+        return false;
+      }
+      out = static_cast<T>(d);
+      return true;
     }
   }
   static void Copy(T& d, const T& s, const RefMap&) { d = s; }
@@ -140,12 +178,19 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
 template <typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static bool Read(const Json& v, E& out, LoadContext& ctx, const std::string& where) {
-    if (v.is_number_integer()) {
-      out = static_cast<E>(v.get<int>());
-      return true;
+    if (!v.is_number_integer()) {
+      ctx.Error(where, "expected an integer (enum value), got " + JsonTypeName(v));
+      return false;
     }
-    ctx.Error(where, "expected an integer (enum value), got " + JsonTypeName(v));
-    return false;
+    bool valid = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX) &&
+                                              EnumRange<E>::Valid(v.get<std::int64_t>())
+                                        : EnumRange<E>::Valid(v.get<std::int64_t>());
+    if (!valid) {
+      ctx.Error(where, "enum value " + v.dump() + " is not one of " + EnumRange<E>::Describe());
+      return false;
+    }
+    out = static_cast<E>(v.get<std::int64_t>());
+    return true;
   }
   static void Copy(E& d, const E& s, const RefMap&) { d = s; }
 };
@@ -229,7 +274,9 @@ struct FieldCodec<std::vector<T>> {
       return false;
     }
     // Each element is read in place, so reference fixups keep valid addresses:
-    // the vector is sized first and never grows afterwards.
+    // the vector is sized first and never grows afterwards. Fix-ups of an
+    // earlier read of the same field die with its storage.
+    CancelNestedFixups(out, ctx);
     out.clear();
     out.resize(v.size());
     bool ok = true;
@@ -282,7 +329,7 @@ struct FieldCodec<R> {
       const auto& entries = Table().entries;
       auto e = std::find_if(entries.begin(), entries.end(), [&](auto& x) { return x.name == it.key(); });
       if (e == entries.end()) {
-        ctx.Error(where + "." + it.key(), "unknown field");
+        ctx.Error(where + "." + LogValue(it.key()), "unknown field");
         ok = false;
         continue;
       }
@@ -319,11 +366,11 @@ requires(std::is_same_v<T, GameObject> || std::is_same_v<T, Transform> ||
     }
     T** slot = &out;
     Json value = v;
-    ctx.fixups.push_back([slot, value, &ctx, where] {
+    ctx.AddFixup(slot, [slot, value, &ctx, where] {
       GameObject* o = ctx.ResolveObject(value, where);
       if (!o) return;
       T* t = AsObject(o, static_cast<T*>(nullptr));
-      if (!t) ctx.Error(where, "'" + value.dump() + "' has no component of the wanted type");
+      if (!t) ctx.Error(where, "'" + LogValue(value.dump()) + "' has no component of the wanted type");
       *slot = t;
     });
     return true;
@@ -340,16 +387,41 @@ struct FieldCodec<Ref<T>> {
     }
     Ref<T>* slot = &out;
     Json value = v;
-    ctx.fixups.push_back([slot, value, &ctx, where] {
+    ctx.AddFixup(slot, [slot, value, &ctx, where] {
       GameObject* o = ctx.ResolveObject(value, where);
       if (!o) return;
       T* t = AsObject(o, static_cast<T*>(nullptr));
-      if (!t) ctx.Error(where, "'" + value.dump() + "' has no component of the wanted type");
+      if (!t) ctx.Error(where, "'" + LogValue(value.dump()) + "' has no component of the wanted type");
       *slot = t;
     });
     return true;
   }
   static void Copy(Ref<T>& d, const Ref<T>& s, const RefMap& map) { d = map.Remap(s.Get()); }
 };
+
+// ------------------------------------------------------------- fix-ups
+
+template <typename T>
+struct IsStdVector : std::false_type {};
+template <typename T, typename A>
+struct IsStdVector<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsStdArray : std::false_type {};
+template <typename T, std::size_t N>
+struct IsStdArray<std::array<T, N>> : std::true_type {};
+
+template <typename T>
+void CancelNestedFixups(const T& value, LoadContext& ctx) {
+  if (ctx.fixups.empty()) return;
+  if constexpr (IsStdVector<T>::value) {
+    if (value.empty()) return;
+    ctx.CancelFixupsIn(value.data(), value.data() + value.size());
+    for (const auto& element : value) CancelNestedFixups(element, ctx);
+  } else if constexpr (IsStdArray<T>::value) {
+    for (const auto& element : value) CancelNestedFixups(element, ctx);
+  } else if constexpr (Record<T>) {
+    for (auto& e : FieldCodec<T>::Table().entries) e.cancel(value, ctx);
+  }
+}
 
 }  // namespace engine

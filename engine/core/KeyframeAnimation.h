@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldCodec.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 
 namespace engine {

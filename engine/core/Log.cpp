@@ -36,7 +36,21 @@ const char* LevelName(LogLevel level) {
 
 }  // namespace
 
-void Log::Write(LogLevel level, std::string_view text) {
+std::string LogValue(std::string_view value, std::size_t maxBytes) {
+  if (value.size() <= maxBytes) return std::string(value);
+  std::size_t cut = maxBytes;
+  // Back up to the start of a UTF-8 sequence.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return Cat(value.substr(0, cut), "...(+", value.size() - cut, " bytes)");
+}
+
+void Log::Write(LogLevel level, std::string_view full) {
+  std::string cutText;
+  std::string_view text = full;
+  if (full.size() > kMaxLogLineBytes) {
+    cutText = LogValue(full, kMaxLogLineBytes);
+    text = cutText;
+  }
   auto& s = State();
   std::vector<Listener> listeners;
   {

@@ -62,6 +62,16 @@ class LogCapture {
   std::vector<Line> lines_;
 };
 
+// Longest line the log writes (longer lines are cut, saying how much was
+// left out), and the default length of one quoted value inside a line.
+inline constexpr std::size_t kMaxLogLineBytes = 4096;
+inline constexpr std::size_t kMaxLoggedValueBytes = 120;
+
+// `value` for a log line: at most `maxBytes` of it (never ending inside a
+// UTF-8 sequence), then "...(+N bytes)". Content and player files can hold
+// values of any length; a line quotes them through this.
+std::string LogValue(std::string_view value, std::size_t maxBytes = kMaxLoggedValueBytes);
+
 // Builds a message from pieces with operator<<: Cat("a ", 1, " b").
 template <typename... Args>
 std::string Cat(const Args&... args) {

@@ -29,8 +29,10 @@ constexpr std::string_view kKindInt = "int";
 constexpr std::string_view kKindFloat = "float";
 constexpr std::string_view kKindString = "string";
 
-// Why an open attempt failed. A file that is only locked or read-only is not
-// damaged, so it is left where it is.
+// Why an open attempt failed. Only a file that SQLite calls damaged, or one
+// whose tables are not ours, is moved aside; a file that is locked,
+// read-only, unreadable for lack of permission, or on a full disk is healthy
+// as far as we know and is left exactly as it is.
 enum class OpenStatus { Ok, Damaged, Unavailable, Failed };
 
 OpenStatus StatusOf(int rc) {
@@ -128,12 +130,24 @@ struct PrefStore::Impl {
   }
 
   // Checks the table's layout: `missing` when there is none yet; a table of
-  // another shape is damage.
+  // another shape, or anything else in the file (other tables, indexes,
+  // views, triggers), means the file is not ours.
   int CheckSchema(std::string& problem, bool& missing) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(
-        db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &stmt,
-        nullptr);
+        db, "SELECT type, name FROM sqlite_schema WHERE name NOT IN ('prefs', 'sqlite_autoindex_prefs_1')",
+        -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+      problem = Cat("the file also holds ", ColumnText(stmt, 0), " '", LogValue(ColumnText(stmt, 1), 60),
+                    "', so it is not a preference store of this game");
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW) return SQLITE_CORRUPT;
+    if (rc != SQLITE_DONE) return rc;
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs') ORDER BY cid",
+                            -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
     struct Column {
       std::string_view name, type;
@@ -291,6 +305,14 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
   if (status == OpenStatus::Unavailable) {
     Log::Error(Cat("Preference store ", path, " is locked or read-only (", problem,
                    "); preferences are kept in memory only this time"));
+    return wrap(OpenInMemory());
+  }
+
+  if (status != OpenStatus::Damaged) {
+    // Permission, a full disk, an I/O error: the file may well hold the
+    // player's progress. Leave it for the next launch.
+    Log::Error(Cat("Preference store ", path, " cannot be opened (", problem,
+                   "); the file is left as it is and preferences are kept in memory only this time"));
     return wrap(OpenInMemory());
   }
 

@@ -4,9 +4,10 @@
 //   prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)
 // with kind "int", "float" or "string". Every write is committed at once, so a
 // value survives a crash right after the call returns. A read of a key stored
-// with another kind gives the default. A damaged or unopenable file is moved
-// aside with an error line and a fresh store is used; a failed write logs an
-// error line and the game goes on (the old value stays).
+// with another kind gives the default. A damaged file, or one whose tables
+// are not exactly ours, is moved aside with an error line and a fresh store is
+// used; a failed write logs an error line and the game goes on (the old value
+// stays).
 //
 // Main thread only. Reads take a few microseconds, writes a few tens (WAL
 // journal, synchronous=NORMAL: durable when the process dies, not on power
@@ -21,13 +22,16 @@ namespace engine {
 class PrefStore {
  public:
   // Opens or creates the store at `path` (its folder is created when missing).
-  // Never fails: on a damaged file the file is renamed to
-  // "<path>.broken-<unix time>" and a fresh one is created; when even that
-  // fails the store works in memory only (with an error line). A healthy file
-  // is never moved: a read-only one is read and its writes fail with error
-  // lines; one locked by another program (or in a read-only folder, where
-  // SQLite can't make its side files) is left alone and the store works in
-  // memory.
+  // Never fails: on a damaged file (SQLite says it is not a database or is
+  // corrupt, or its tables, indexes, views or triggers are not exactly ours)
+  // the file is renamed to "<path>.broken-<unix time>" and a fresh one is
+  // created; when even that fails the store works in memory only (with an
+  // error line). Any other failure leaves the file exactly as it is: a
+  // read-only one is read and its writes fail with error lines; one locked by
+  // another program, unreadable for lack of permission, on a full disk or in a
+  // read-only folder (where SQLite can't make its side files) is left alone
+  // and the store works in memory for this launch; the next launch tries the
+  // file again.
   static std::unique_ptr<PrefStore> Open(const std::string& path);
   // A store that keeps everything in memory (tests, tools).
   static std::unique_ptr<PrefStore> InMemory();

@@ -1,11 +1,6 @@
 #include "engine/core/Resources.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -14,6 +9,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -45,41 +41,12 @@ std::optional<std::string> ReadFile(const std::string& fullPath) {
 }
 
 bool WriteFileAtomic(const std::string& fullPath, const std::string& data) {
-  // Write a temporary file, sync it, then rename it over the target, so a
-  // crash or power loss leaves either the old file or the new one.
-  std::string tmp = fullPath + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::Error(Cat("Cannot write ", fullPath, ": ", std::strerror(errno)));
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  int err = errno;
-  ::close(fd);
-  std::error_code ec;
-  if (!ok) {
-    Log::Error(Cat("Cannot write ", fullPath, ": ", std::strerror(err)));
-    fs::remove(tmp, ec);
-    return false;
-  }
-  fs::rename(tmp, fullPath, ec);
-  if (ec) {
-    Log::Error(Cat("Cannot write ", fullPath, ": ", ec.message()));
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  // A uniquely named temporary file, synced, renamed over the target, and
+  // the folder synced: a crash or power loss leaves the old file or the new.
+  std::string error;
+  if (files::WriteAtomic(fullPath, data, &error)) return true;
+  Log::Error(Cat("Cannot write ", fullPath, ": ", error));
+  return false;
 }
 
 std::optional<std::string> LoadText(const std::string& path) {

@@ -137,6 +137,30 @@ bool GetBool(std::string_view key, bool defaultValue) {
 
 bool Has(std::string_view key) { return Lookup(key).has_value(); }
 
+Kind KindOf(std::string_view key) {
+  auto value = Lookup(key);
+  if (!value) return Kind::Missing;  // a null removes a key, as in the getters
+  switch (value->type()) {
+    case Json::value_t::boolean:
+      return Kind::Boolean;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return Kind::Integer;
+    case Json::value_t::number_float:
+      return Kind::Number;
+    case Json::value_t::string:
+      return Kind::String;
+    case Json::value_t::array:
+      return Kind::Array;
+    case Json::value_t::object:
+      return Kind::Object;
+    default:
+      return Kind::Missing;
+  }
+}
+
+bool CheckFile(const std::string& file) { return ParseFile(file).has_value(); }
+
 void Reload() {
   auto& s = GetState();
   std::lock_guard lock(s.mutex);

@@ -29,8 +29,17 @@ bool GetBool(std::string_view key, bool defaultValue = false);
 // Whether the key has a value (of any type) in the merged settings.
 bool Has(std::string_view key);
 
+// The JSON type of the value at a key (Missing also for null), for checks
+// that a setting is of the type its reader wants.
+enum class Kind { Missing, Boolean, Integer, Number, String, Array, Object };
+Kind KindOf(std::string_view key);
+
 // Reads both files again (after the data folder or content roots changed).
 void Reload();
+
+// Parses a settings file as Reload does; false with an error line (the file
+// and the byte offset only, never the text) when it is not a JSON object.
+bool CheckFile(const std::string& file);
 
 // File names, for tools and messages.
 inline constexpr const char* kShippedResource = "Settings";        // content/Settings.json

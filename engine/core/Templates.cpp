@@ -1,6 +1,8 @@
 #include "engine/core/Templates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -14,24 +16,33 @@ void LoadContext::Error(const std::string& where, const std::string& what) {
   Log::Error(Cat(origin, ": ", where, ": ", what));
 }
 
+void LoadContext::CancelFixupsIn(const void* begin, const void* end) {
+  auto lo = reinterpret_cast<std::uintptr_t>(begin), hi = reinterpret_cast<std::uintptr_t>(end);
+  for (auto& f : fixups) {
+    auto at = reinterpret_cast<std::uintptr_t>(f.slot);
+    if (at >= lo && at < hi) f.run = nullptr;
+  }
+}
+
 GameObject* LoadContext::ResolveObject(const Json& value, const std::string& where) {
   if (value.is_string()) {
     std::string path = value.get<std::string>();
     GameObject* o = findObject ? findObject(path) : nullptr;
-    if (!o) Error(where, "no object at path '" + path + "'");
+    if (!o) Error(where, "no object at path '" + LogValue(path) + "'");
     return o;
   }
   if (value.is_object() && value.contains("template") && value["template"].is_string()) {
     std::string path = value["template"].get<std::string>();
     GameObject* t = loadTemplate ? loadTemplate(path) : nullptr;
     if (!t) {
-      Error(where, "template '" + path + "' could not be loaded");
+      Error(where, "template '" + LogValue(path) + "' could not be loaded");
       return nullptr;
     }
     if (value.contains("path") && value["path"].is_string()) {
       GameObject* o = t->Find(value["path"].get<std::string>());
       if (!o)
-        Error(where, "template '" + path + "' has no object at '" + value["path"].get<std::string>() + "'");
+        Error(where, "template '" + LogValue(path) + "' has no object at '" +
+                         LogValue(value["path"].get<std::string>()) + "'");
       return o;
     }
     return t;
@@ -75,7 +86,14 @@ bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadConte
       return false;
     }
   }
-  for (size_t i = 0; i < v.size(); ++i) out[i] = v[i].get<float>();
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!FitsInFloat(v[i].get<double>())) {
+      ctx.Error(where,
+                std::string("expected ") + what + ", element " + std::to_string(i) + " is out of range");
+      return false;
+    }
+  }
+  for (size_t i = 0; i < v.size(); ++i) out[i] = static_cast<float>(v[i].get<double>());
   return true;
 }
 
@@ -97,7 +115,7 @@ bool FieldCodec<Color>::Read(const Json& v, Color& out, LoadContext& ctx, const 
         return true;
       }
     }
-    ctx.Error(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
+    ctx.Error(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + LogValue(s) + "\"");
     return false;
   }
   float c[4] = {1, 1, 1, 1};
@@ -109,8 +127,16 @@ bool FieldCodec<Color>::Read(const Json& v, Color& out, LoadContext& ctx, const 
 namespace templates {
 namespace {
 
+// Deeper trees than this are refused: building, waking and destroying a tree
+// recurse once per level, and content never needs more than a few dozen.
+constexpr int kMaxNodeDepth = 256;
+// Node names inside error paths are cut to this length, so a huge name costs
+// one short copy per node rather than a long one per node and field.
+constexpr std::size_t kMaxPathNameBytes = 64;
+
 std::string NodeWhere(const std::string& parentWhere, const std::string& name) {
-  return parentWhere.empty() ? name : parentWhere + "/" + name;
+  std::string shown = LogValue(name, kMaxPathNameBytes);
+  return parentWhere.empty() ? shown : parentWhere + "/" + shown;
 }
 
 void ApplyTransform(GameObject& o, const Json& node, LoadContext& ctx, const std::string& where) {
@@ -143,6 +169,7 @@ void ApplyComponents(GameObject& o, const Json& list, LoadContext& ctx, const st
     return;
   }
   auto& registry = ComponentRegistry::Instance();
+  std::vector<const ComponentType*> listed;
   for (size_t i = 0; i < list.size(); ++i) {
     const Json& cj = list[i];
     std::string cwhere = where + ": components[" + std::to_string(i) + "]";
@@ -153,9 +180,17 @@ void ApplyComponents(GameObject& o, const Json& list, LoadContext& ctx, const st
     std::string typeName = cj["type"].get<std::string>();
     const ComponentType* type = registry.Find(typeName);
     if (!type) {
-      ctx.Error(cwhere, "unknown component '" + typeName + "'");
+      ctx.Error(cwhere, "unknown component '" + LogValue(typeName) + "'");
       continue;
     }
+    // A second entry would apply its fields to the first one's component
+    // again (and read its lists twice); one entry per type and node.
+    if (std::find(listed.begin(), listed.end(), type) != listed.end()) {
+      ctx.Error(cwhere,
+                "component '" + typeName + "' is listed twice on this object; the second entry is ignored");
+      continue;
+    }
+    listed.push_back(type);
     cwhere = where + ": " + typeName;
     // On a template copy, fields land on the existing component of that type.
     Component* target = nullptr;
@@ -170,16 +205,23 @@ void ApplyComponents(GameObject& o, const Json& list, LoadContext& ctx, const st
 }
 
 GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadContext& ctx,
-                      const std::string& where, bool asTemplate);
+                      const std::string& where, bool asTemplate, int depth);
 
-void ApplyNode(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where);
+void ApplyNode(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where,
+               int depth);
 
-void BuildChildren(World& world, GameObject& o, const Json& node, LoadContext& ctx,
-                   const std::string& where) {
+void BuildChildren(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where,
+                   int depth) {
   auto it = node.find("children");
   if (it == node.end()) return;
   if (!it->is_array()) {
     ctx.Error(where + ": children", "expected an array, got " + JsonTypeName(*it));
+    return;
+  }
+  if (it->empty()) return;
+  if (depth + 1 > kMaxNodeDepth) {
+    ctx.Error(where + ": children", Cat("objects are nested more than ", kMaxNodeDepth,
+                                        " levels deep; the deeper ones are left out"));
     return;
   }
   for (const Json& child : *it) {
@@ -190,14 +232,15 @@ void BuildChildren(World& world, GameObject& o, const Json& node, LoadContext& c
       GameObject* target = path.is_string() ? o.Find(path.get<std::string>()) : nullptr;
       if (!target) {
         ctx.Error(where + ": override", path.is_string()
-                                            ? "no object at path '" + path.get<std::string>() + "'"
+                                            ? "no object at path '" + LogValue(path.get<std::string>()) + "'"
                                             : "expected a path, got " + JsonTypeName(path));
         continue;
       }
-      ApplyNode(world, *target, child, ctx, where + "/" + path.get<std::string>());
+      ApplyNode(world, *target, child, ctx,
+                where + "/" + LogValue(path.get<std::string>(), kMaxPathNameBytes), depth + 1);
       continue;
     }
-    BuildNode(world, child, &o, ctx, where, false);
+    BuildNode(world, child, &o, ctx, where, false, depth + 1);
   }
 }
 
@@ -208,12 +251,13 @@ void CheckKeys(const Json& node, LoadContext& ctx, const std::string& where) {
   for (auto it = node.begin(); it != node.end(); ++it) {
     bool known = false;
     for (const char* k : kNodeKeys) known |= it.key() == k;
-    if (!known) ctx.Error(where, "unknown key '" + it.key() + "'");
+    if (!known) ctx.Error(where, "unknown key '" + LogValue(it.key()) + "'");
   }
 }
 
 // Everything a node says about an object that exists already.
-void ApplyNode(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where) {
+void ApplyNode(World& world, GameObject& o, const Json& node, LoadContext& ctx, const std::string& where,
+               int depth) {
   CheckKeys(node, ctx, where);
   if (auto it = node.find("active"); it != node.end()) {
     bool active = true;
@@ -234,11 +278,11 @@ void ApplyNode(World& world, GameObject& o, const Json& node, LoadContext& ctx, 
   }
   ApplyTransform(o, node, ctx, where);
   if (auto it = node.find("components"); it != node.end()) ApplyComponents(o, *it, ctx, where);
-  BuildChildren(world, o, node, ctx, where);
+  BuildChildren(world, o, node, ctx, where, depth);
 }
 
 GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadContext& ctx,
-                      const std::string& parentWhere, bool asTemplate) {
+                      const std::string& parentWhere, bool asTemplate, int depth) {
   if (!node.is_object()) {
     ctx.Error(parentWhere.empty() ? "/" : parentWhere, "expected an object node, got " + JsonTypeName(node));
     return nullptr;
@@ -260,16 +304,16 @@ GameObject* BuildNode(World& world, const Json& node, GameObject* parent, LoadCo
   if (auto it = node.find("template"); it != node.end()) {
     GameObject* t = it->is_string() ? ctx.loadTemplate(it->get<std::string>()) : nullptr;
     if (!t) {
-      ctx.Error(where + ": template", it->is_string()
-                                          ? "template '" + it->get<std::string>() + "' could not be loaded"
-                                          : "expected a string, got " + JsonTypeName(*it));
+      ctx.Error(where + ": template",
+                it->is_string() ? "template '" + LogValue(it->get<std::string>()) + "' could not be loaded"
+                                : "expected a string, got " + JsonTypeName(*it));
     } else {
       o = (asTemplate && !parent) ? world.InstantiateTemplate(*t) : world.Instantiate(*t, parent);
       if (o) o->SetName(name);
     }
   }
   if (!o) o = asTemplate ? world.CreateTemplateObject(name) : world.CreateObject(name, parent);
-  ApplyNode(world, *o, node, ctx, where);
+  ApplyNode(world, *o, node, ctx, where, depth);
   return o;
 }
 
@@ -281,8 +325,8 @@ void PrepareContext(World& world, LoadContext& ctx, std::function<GameObject*(st
 void RunFixups(LoadContext& ctx) {
   // Fixups may queue more (nested records); run until none are left.
   for (size_t i = 0; i < ctx.fixups.size(); ++i) {
-    auto fn = std::move(ctx.fixups[i]);
-    fn();
+    auto fn = std::move(ctx.fixups[i].run);
+    if (fn) fn();
   }
   ctx.fixups.clear();
 }
@@ -308,7 +352,7 @@ bool ApplyFields(Component& component, const Json& fields, LoadContext& ctx, con
     }
     const FieldInfo* f = type->FindField(key);
     if (!f) {
-      ctx.Error(where, "unknown field '" + key + "'");
+      ctx.Error(where, "unknown field '" + LogValue(key) + "'");
       ok = false;
       continue;
     }
@@ -324,7 +368,7 @@ GameObject* LoadFromJson(World& world, const Json& node, const std::string& orig
   PrepareContext(world, ctx,
                  [&root](std::string_view path) -> GameObject* { return root ? root->Find(path) : nullptr; });
   world.BeginBuild();
-  root = BuildNode(world, node, nullptr, ctx, "", true);
+  root = BuildNode(world, node, nullptr, ctx, "", true, 1);
   RunFixups(ctx);
   world.EndBuild();
   return root;
@@ -333,13 +377,14 @@ GameObject* LoadFromJson(World& world, const Json& node, const std::string& orig
 GameObject* Load(World& world, const std::string& path) {
   auto& cache = world.TemplateCache();
   if (auto it = cache.find(path); it != cache.end()) {
-    if (!it->second) Log::Error(Cat("Template '", path, "' is missing, broken, or includes itself"));
+    if (!it->second)
+      Log::Error(Cat("Template '", LogValue(path), "' is missing, broken, or includes itself"));
     return it->second;
   }
   cache[path] = nullptr;  // guards against a template that includes itself
   auto file = resources::Find(path, {".json"});
   if (!file) {
-    Log::Error(Cat("Template '", path, "' not found in content"));
+    Log::Error(Cat("Template '", LogValue(path), "' not found in content"));
     return nullptr;
   }
   auto json = resources::LoadJson(path);
@@ -356,7 +401,7 @@ GameObject* Build(World& world, const Json& node, GameObject* parent, const std:
   PrepareContext(world, ctx,
                  [&root](std::string_view path) -> GameObject* { return root ? root->Find(path) : nullptr; });
   world.BeginBuild();
-  root = BuildNode(world, node, parent, ctx, "", false);
+  root = BuildNode(world, node, parent, ctx, "", false, 1);
   RunFixups(ctx);
   world.EndBuild();
   if (root) world.Wake(*root);
@@ -380,7 +425,7 @@ int BuildScene(World& world, const Json& scene, const std::string& origin) {
   }
   world.BeginBuild();
   for (const Json& node : scene["objects"])
-    if (GameObject* o = BuildNode(world, node, nullptr, ctx, "", false)) roots.push_back(o);
+    if (GameObject* o = BuildNode(world, node, nullptr, ctx, "", false, 1)) roots.push_back(o);
   RunFixups(ctx);
   world.EndBuild();
   for (GameObject* r : roots) world.Wake(*r);

@@ -1,5 +1,7 @@
 #include "engine/core/World.h"
 
+#include "engine/core/LiveInstances.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -8,7 +10,10 @@
 
 namespace engine {
 namespace {
-World* gCurrent = nullptr;
+LiveInstances<World>& Worlds() {
+  static LiveInstances<World> worlds;
+  return worlds;
+}
 
 template <typename Fn>
 void PreOrder(GameObject& o, Fn&& fn) {
@@ -18,10 +23,7 @@ void PreOrder(GameObject& o, Fn&& fn) {
 }
 }  // namespace
 
-World::World() {
-  previous_ = gCurrent;
-  gCurrent = this;
-}
+World::World() { Worlds().Add(this); }
 
 World::~World() {
   mainQueue_->Close();
@@ -32,10 +34,10 @@ World::~World() {
   // resources of earlier ones (the renderer).
   systemsByType_.clear();
   while (!systems_.empty()) systems_.pop_back();
-  if (gCurrent == this) gCurrent = previous_;
+  Worlds().Remove(this);
 }
 
-World* World::Current() { return gCurrent; }
+World* World::Current() { return Worlds().Newest(); }
 
 // ------------------------------------------------------------------ objects
 

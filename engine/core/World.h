@@ -49,8 +49,9 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The world being run (the last one made that is still alive). Game code
-  // reaches time, tasks and objects through it as it would through globals.
+  // The world being run (the last one made that is still alive, whatever
+  // order worlds die in). Game code reaches time, tasks and objects through
+  // it as it would through globals.
   static World* Current();
 
   Time& time() { return time_; }
@@ -185,7 +186,6 @@ class World {
   int holes_ = 0;
   bool paused_ = false;
   bool flushing_ = false;
-  World* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/physics/FixedJoint.h"
 
+#include "engine/core/ComponentRegistry.h"
+
 namespace engine {
 
 void FixedJoint::Describe(FieldTable<FixedJoint>& t) { DescribeCommon(t); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 #include "engine/physics/detail/SpringHinge.h"

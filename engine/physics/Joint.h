@@ -15,7 +15,7 @@
 // at the next step. The joint's rest pose (angle zero) is the relative pose of
 // the two bodies when it is first built.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/RigidBody.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/FieldCodecFwd.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -78,3 +79,9 @@ constexpr std::uint32_t Bit(int layer) { return layer >= 0 && layer < kCount ? (
 }  // namespace layers
 
 }  // namespace engine
+
+// The values content may give these enums.
+TW_ENUM_VALUES(engine::ForceMode, 0, 1, 2, 5);
+TW_ENUM_RANGE(engine::RigidbodyInterpolation, 0, 2);
+TW_ENUM_RANGE(engine::CollisionDetectionMode, 0, 1);
+TW_ENUM_FLAGS(engine::RigidbodyConstraints, 126);

@@ -12,7 +12,7 @@
 // Bad input is refused with a warning: a mass that is not positive makes the
 // body static; NaN or infinite vectors are ignored.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace engine {

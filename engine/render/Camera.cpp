@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
+
+TW_ENUM_RANGE(engine::CameraClear, 0, 1);
 
 namespace engine {
 namespace {

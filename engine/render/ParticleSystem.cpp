@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+
+TW_ENUM_RANGE(engine::ParticleSpace, 0, 1);
 
 namespace engine {
 namespace {

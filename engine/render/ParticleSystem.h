@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/Renderer.h"
 

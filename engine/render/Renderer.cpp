@@ -8,14 +8,19 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "engine/core/LiveInstances.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/ShapeRaster.h"
 
 namespace engine {
 namespace {
 
-Renderer* gCurrent = nullptr;
+LiveInstances<Renderer>& Renderers() {
+  static LiveInstances<Renderer> renderers;
+  return renderers;
+}
 
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(Vertex, position) == offsetof(SDL_Vertex, position));
@@ -34,13 +39,6 @@ SDL_BlendMode ToSdl(BlendMode b) {
       return SDL_BLENDMODE_NONE;
   }
   return SDL_BLENDMODE_BLEND;
-}
-
-bool EndsWith(const std::string& s, const char* suffix) {
-  std::string lower = s;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  std::string_view sv(suffix);
-  return lower.size() >= sv.size() && lower.compare(lower.size() - sv.size(), sv.size(), sv) == 0;
 }
 
 }  // namespace
@@ -129,13 +127,12 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  r->previous_ = gCurrent;
-  gCurrent = r.get();
+  Renderers().Add(r.get());
   return r;
 }
 
 Renderer::~Renderer() {
-  if (gCurrent == this) gCurrent = previous_;
+  Renderers().Remove(this);
   cache_.clear();
   softDot_.reset();
   white_.reset();
@@ -145,7 +142,7 @@ Renderer::~Renderer() {
   if (renderer_ || window_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-Renderer* Renderer::Current() { return gCurrent; }
+Renderer* Renderer::Current() { return Renderers().Newest(); }
 
 bool Renderer::MakeTarget() {
   if (target_) SDL_DestroyTexture(target_);
@@ -465,23 +462,14 @@ Color32 Renderer::ReadPixel(int x, int y) {
 bool Renderer::Screenshot(const std::string& path) {
   Image img = ReadFrame();
   for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // a screen has no transparency
-  std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty() && !paths::MakeDirs(parent.string())) {
     Log::Error(Cat("Screenshot: could not make the folder of ", path));
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
-                                                      img.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    Log::Error(Cat("Screenshot: ", SDL_GetError()));
-    return false;
-  }
-  int rc = (EndsWith(path, ".jpg") || EndsWith(path, ".jpeg")) ? IMG_SaveJPG(s, path.c_str(), 90)
-                                                               : IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  if (rc != 0) {
-    Log::Error(Cat("Screenshot: could not write ", path, ": ", IMG_GetError()));
+  std::string error;
+  if (!image::Save(img, path, image::FormatForPath(path), 90, &error)) {
+    Log::Error(Cat("Screenshot: could not write ", path, ": ", error));
     return false;
   }
   return true;

@@ -76,7 +76,8 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // The renderer made last that is still alive, or null (no display at all).
+  // The renderer made last that is still alive (whatever order renderers die
+  // in), or null (no display at all).
   static Renderer* Current();
 
   // --- frame -------------------------------------------------------------
@@ -180,7 +181,6 @@ class Renderer {
   std::unordered_map<std::string, std::unique_ptr<Texture>> cache_;
   std::unordered_map<std::string, Json> shapeSources_;  // inline drawings, for device resets
   std::unique_ptr<Texture> softDot_, white_;
-  Renderer* previous_ = nullptr;
 };
 
 }  // namespace engine

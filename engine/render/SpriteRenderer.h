@@ -10,7 +10,7 @@
 // "orderInLayer", "size", "pivot".
 #include <string>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/TextureSource.h"

@@ -73,8 +73,9 @@ bool JsonLinesWriter::WriteLine(const std::string& line) {
     return false;
   };
   if (fd_ < 0) {
-    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0) return fail("open", errno);
+    DropPartialLine();
   }
   ssize_t n = 0;
   do {
@@ -94,6 +95,34 @@ bool JsonLinesWriter::WriteLine(const std::string& line) {
   close(fd_);
   fd_ = -1;
   return fail("write", error);
+}
+
+void JsonLinesWriter::DropPartialLine() {
+  // A process killed inside write() can leave the start of a line: Linux
+  // stops a write at a page boundary once a fatal signal is pending. The
+  // next writer cuts the file back to its last newline before appending.
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || st.st_size == 0) return;
+  off_t end = st.st_size;
+  char block[4096];
+  while (end > 0) {
+    const off_t from = end > static_cast<off_t>(sizeof block) ? end - static_cast<off_t>(sizeof block) : 0;
+    const ssize_t n = pread(fd_, block, static_cast<std::size_t>(end - from), from);
+    if (n != end - from) return;  // unreadable: leave the file as it is
+    for (ssize_t i = n; i > 0; --i) {
+      if (block[i - 1] != '\n') continue;
+      const off_t keep = from + i;
+      if (keep == st.st_size) return;  // ends with a whole line
+      if (ftruncate(fd_, keep) == 0)
+        Log::Warning(Cat("The ", what_, " file ", path_, " ended inside a line (an earlier stop cut it); ",
+                         st.st_size - keep, " bytes dropped"));
+      return;
+    }
+    end = from;
+  }
+  if (ftruncate(fd_, 0) == 0)
+    Log::Warning(
+        Cat("The ", what_, " file ", path_, " held no whole line (an earlier stop cut it); emptied"));
 }
 
 void JsonLinesWriter::Run() {

@@ -50,6 +50,7 @@ class JsonLinesWriter {
  private:
   void Run();
   bool WriteLine(const std::string& line);  // worker only
+  void DropPartialLine();                   // worker only, right after opening
 
   std::string path_;
   std::string what_;

@@ -19,7 +19,8 @@ class Canvas : public UIRect {
   int sortOrder = 0;  // higher canvases draw later and get taps first
   bool scaleToWorld = true;
 
-  static void Describe(FieldTable<Canvas>& t) {
+  template <typename Table>
+  static void Describe(Table& t) {
     t.Field("designSize", &Canvas::designSize)
         .Field("sortOrder", &Canvas::sortOrder)
         .Field("scaleToWorld", &Canvas::scaleToWorld);

@@ -1,5 +1,7 @@
 #include "engine/ui/TweenCurve.h"
 
+#include "engine/core/FieldCodec.h"
+
 namespace engine {
 
 namespace {

@@ -5,7 +5,7 @@
 //
 // Content forms: "OutBack"; [[t, v], [t, v, in, out], ...] (keys only);
 // {"ease": "EaseIn", "keys": [...]}.
-#include "engine/core/FieldCodec.h"
+#include "engine/core/FieldCodecFwd.h"
 #include "engine/ui/AnimationCurve.h"
 #include "engine/ui/Easing.h"
 

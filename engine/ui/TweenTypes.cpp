@@ -1,5 +1,6 @@
 #include "engine/ui/TweenTypes.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIWidget.h"
 

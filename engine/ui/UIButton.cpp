@@ -1,5 +1,6 @@
 #include "engine/ui/UIButton.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/ui/UIWidget.h"
 

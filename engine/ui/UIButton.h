@@ -8,7 +8,7 @@
 // that is not interactable lets taps through to what lies below it.
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Signal.h"
 #include "engine/ui/UIEnumCodec.h"

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/core/FieldCodec.h"
+
 namespace engine::ui {
 
 bool ReadEnumName(const Json& v, int& out, std::initializer_list<std::string_view> names, LoadContext& ctx,

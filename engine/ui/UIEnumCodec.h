@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/FieldCodec.h"
+#include "engine/core/FieldCodecFwd.h"
 
 namespace engine::ui {
 // Reads a name (case-insensitive) or an index below names.size() into `out`.

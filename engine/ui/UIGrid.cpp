@@ -1,5 +1,6 @@
 #include "engine/ui/UIGrid.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Tweens.h"
 
 namespace engine::ui {

@@ -8,7 +8,7 @@
 // switches itself off, so enabling it again lays it out again; Reposition()
 // lays out at once. With `animateSmoothly` the children glide to their cells
 // (over `animationTime` real seconds) instead of jumping.
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Signal.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/FieldCodec.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
@@ -24,7 +24,8 @@ namespace engine::ui {
 struct UIMessage {
   Ref<GameObject> target;
   std::string method;
-  static void Describe(RecordTable<UIMessage>& t) {
+  template <typename Table>
+  static void Describe(Table& t) {
     t.Field("target", &UIMessage::target).Field("method", &UIMessage::method);
   }
 };

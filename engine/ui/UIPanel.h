@@ -17,7 +17,8 @@ class UIPanel : public UIRect {
   Vec2 clipSize{300, 300};
   Vec2 clipOffset;
 
-  static void Describe(FieldTable<UIPanel>& t) {
+  template <typename Table>
+  static void Describe(Table& t) {
     DescribeRect(t);
     t.Field("clipping", &UIPanel::clipping)
         .Field("clipCenter", &UIPanel::clipCenter)

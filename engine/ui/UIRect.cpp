@@ -1,8 +1,11 @@
 #include "engine/ui/UIRect.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine::ui {
+
+void UIRect::Describe(FieldTable<UIRect>& t) { DescribeRect(t); }
 
 float ObjectAlpha(const GameObject& object) {
   float a = 1;

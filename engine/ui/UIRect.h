@@ -10,7 +10,7 @@
 // layout pass from its parent's rect: when it first lays out and whenever the
 // parent's rect changes size (a new screen resolution), never in between, so
 // a tween can move an anchored element too.
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Layout.h"
 
@@ -47,7 +47,7 @@ class UIRect : public Component {
         .Field("alpha", &UIRect::alpha)
         .Field("raycast", &UIRect::raycast);
   }
-  static void Describe(FieldTable<UIRect>& t) { DescribeRect(t); }
+  static void Describe(FieldTable<UIRect>& t);
 
   // The rect in the element's own frame (canvas units).
   virtual Rect LocalRect() const { return ui::LocalRect(size, pivot); }

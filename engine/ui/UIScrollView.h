@@ -9,7 +9,7 @@
 //
 // Units are the panel's own frame (canvas units unless the panel is scaled).
 // The scroll view runs on real time, so it works while the game is paused.
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Signal.h"

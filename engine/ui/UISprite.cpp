@@ -1,5 +1,6 @@
 #include "engine/ui/UISprite.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UIDraw.h"
 

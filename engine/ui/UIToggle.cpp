@@ -1,5 +1,6 @@
 #include "engine/ui/UIToggle.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 
 namespace engine::ui {

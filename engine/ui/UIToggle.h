@@ -4,7 +4,7 @@
 // one that is on keeps it on. The `checkmark` object is shown while on.
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Signal.h"
 #include "engine/ui/UIEvents.h"

@@ -20,7 +20,7 @@
 // which tween it was and Forward() which way it ran.
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Signal.h"
 #include "engine/ui/TweenCurve.h"

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/ui/Signal.h"
 #include "game/core/AnalyticsTypes.h"
 

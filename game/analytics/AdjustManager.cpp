@@ -1,5 +1,6 @@
 #include "game/analytics/AdjustManager.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/services/Services.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/services/Ads.h"
 
 class AdjustManager : public engine::Component {

@@ -2,6 +2,7 @@
 // headless and fails on any error line, naming each.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Settings.h"
+#include "engine/core/TempDir.h"
 #include "engine/core/Templates.h"
 #include "game/core/CheckContent.h"
 #include "game/core/CommandLine.h"
@@ -18,8 +21,11 @@ namespace {
 int RunCheckContent(const CommandArgs& args) {
   engine::AppOptions options = args.options;
   options.headless = true;
-  if (options.dataDir.empty())
-    options.dataDir = (std::filesystem::temp_directory_path() / "tumblewreck-check-content").string();
+  // A private folder: a fixed shared one would let another local user plant
+  // a settings file there.
+  std::optional<engine::TempDir> scratch;
+  if (options.dataDir.empty()) options.dataDir = scratch.emplace("check-content").Path();
+  if (options.dataDir.empty()) return 1;
   engine::App app(options);
   std::vector<std::string> errors;
   int id = engine::Log::AddListener([&](engine::LogLevel level, std::string_view text) {
@@ -41,13 +47,21 @@ int RunCheckContent(const CommandArgs& args) {
 int CheckContent(engine::World& world) {
   using namespace engine;
   int files = 0;
-  // Every JSON file parses.
+  // Every JSON file parses. The settings file holds secrets, and the general
+  // parser's message quotes the text near an error, so it is checked by the
+  // settings reader, which reports a position only.
+  const std::optional<std::string> settingsFile = resources::Find(settings::kShippedResource, {".json"});
+  std::error_code same;
   for (const auto& root : paths::ContentRoots()) {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       if (!it->is_regular_file() || it->path().extension() != ".json") continue;
       ++files;
+      if (settingsFile && std::filesystem::equivalent(it->path(), *settingsFile, same)) {
+        settings::CheckFile(*settingsFile);
+        continue;
+      }
       if (auto text = resources::ReadFile(it->path().string()))
         resources::ParseJson(*text, it->path().string());
     }

@@ -1,5 +1,7 @@
 #include "game/crosspromo/AdCheo.h"
 
+#include "engine/core/ComponentRegistry.h"
+
 AdCheo* AdCheo::instance = nullptr;
 
 void AdCheo::Start() { instance = this; }

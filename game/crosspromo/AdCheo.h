@@ -5,7 +5,7 @@
 // Lifetime: publishes itself in `instance` when it starts; cleared when it is
 // destroyed. Main thread only.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 class AdCheo : public engine::Component {
  public:

@@ -18,6 +18,7 @@
 #include "game/live/LiveWidgets.h"
 #include "game/live/MissionText.h"
 #include "game/util/HalvekDelay.h"
+#include "engine/core/ComponentRegistry.h"
 
 AchievementManager* AchievementManager::instance = nullptr;
 

@@ -1,5 +1,6 @@
 #include "game/live/AutoTweenEnable.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/TweenTypes.h"
 

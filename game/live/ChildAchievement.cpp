@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/RecordCodec.h"
@@ -10,9 +11,11 @@
 #include "engine/ui/UIMessage.h"
 #include "engine/ui/UIPanel.h"
 #include "game/live/AchievementManager.h"
+#include "game/live/LiveEnums.h"
 #include "game/live/LiveHost.h"
 #include "game/live/LiveWidgets.h"
 #include "game/live/MissionText.h"
+#include "game/progress/PrefKeys.h"
 
 namespace {
 
@@ -71,11 +74,10 @@ void ChildAchievement::SetUp(const DataAchievement& entry) {
   data = entry;
   ID = entry.ID;
   const std::string key = Key(ID);
-  engine::PrefStore& prefs = engine::Prefs();
   bool store = true;
-  if (prefs.HasKey(key)) {
+  if (PrefKeys::Has(PrefId::SaveAchievement_, ID)) {
     SaveChildAchievement stored;
-    if (engine::records::FromText(prefs.GetString(key), stored, key)) {
+    if (engine::records::FromText(PrefKeys::GetString(PrefId::SaveAchievement_, ID), stored, key)) {
       save = stored;
       const std::string why = Mend(save, data);
       store = !why.empty();
@@ -106,7 +108,9 @@ void ChildAchievement::TakeTier() {
   endAchievementCount = data.endAchievementCounts[static_cast<std::size_t>(t)];
 }
 
-void ChildAchievement::Store() const { engine::Prefs().SetString(Key(ID), engine::records::ToText(save)); }
+void ChildAchievement::Store() const {
+  PrefKeys::SetString(PrefId::SaveAchievement_, engine::records::ToText(save), ID);
+}
 
 void ChildAchievement::SetText() {
   if (AchievementManager* manager = AchievementManager::instance)

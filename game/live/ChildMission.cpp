@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/TweenTypes.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"

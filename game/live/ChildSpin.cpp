@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/TweenTypes.h"
 #include "engine/ui/UILabel.h"

@@ -1,3 +1,4 @@
+#include "game/live/LiveEnums.h"
 #include "game/live/LiveCatalogs.h"
 
 #include <optional>
@@ -15,11 +16,6 @@ namespace {
 using engine::Cat;
 using engine::Json;
 using engine::Log;
-
-constexpr int kGoalTypes = 7;  // GoalType::Score .. GoalType::Velocity
-constexpr int kDailyTypes = 5;
-
-bool GoalInRange(GoalType g) { return static_cast<int>(g) >= 0 && static_cast<int>(g) < kGoalTypes; }
 
 // The parsed catalog, or nullopt with an error line.
 std::optional<Json> Parse(const std::string& path) {
@@ -71,7 +67,6 @@ std::vector<MissionListCon> LoadMissions(const std::string& path) {
   std::optional<Json> root = Parse(path);
   if (!root) return {};
   return ReadEntries<MissionListCon>(path, *root, [](const MissionListCon& m) -> std::string {
-    if (!GoalInRange(m.goalType)) return Cat("goal type ", static_cast<int>(m.goalType), " is not 0..6");
     if (m.EndMissionCount <= 0) return Cat("the target ", m.EndMissionCount, " must be above 0");
     if (m.reward < 0) return Cat("the reward ", m.reward, " is negative");
     if (m.goalType == GoalType::Bones && m.ID <= 0)
@@ -84,7 +79,6 @@ std::vector<DataAchievement> LoadAchievements(const std::string& path) {
   std::optional<Json> root = Parse(path);
   if (!root) return {};
   return ReadEntries<DataAchievement>(path, *root, [](const DataAchievement& a) -> std::string {
-    if (!GoalInRange(a.goalType)) return Cat("goal type ", static_cast<int>(a.goalType), " is not 0..6");
     if (a.endAchievementCounts.empty()) return "it has no tier";
     if (a.rewards.size() != a.endAchievementCounts.size())
       return Cat(a.endAchievementCounts.size(), " tiers but ", a.rewards.size(), " rewards");
@@ -132,8 +126,6 @@ DataSpin LoadSpin(const std::string& path) {
 
   int total = 0;
   spin.dataSlotSpin = ReadEntries<DataSlotSpin>(path, cells, [&total](const DataSlotSpin& c) -> std::string {
-    const int kind = static_cast<int>(c.dailyType);
-    if (kind < 0 || kind >= kDailyTypes) return Cat("prize kind ", kind, " is not 0..4");
     if (c.percent < 0) return Cat("the weight ", c.percent, " is negative");
     if (c.percent > kSpinWeightTotal - total)
       return Cat("the weight ", c.percent, " takes the total past ", kSpinWeightTotal, " (", total, " before it)");

@@ -7,13 +7,14 @@
 // that is missing or not JSON loads empty, with an error line.
 //
 // Rules:
-//  - missions: goal type 0..6, target above 0, reward not negative; a Bones
+// Goal types (0..6) and prize kinds (0..4) out of range do not read.
+//  - missions: target above 0, reward not negative; a Bones
 //    mission counts one per break, so it needs a positive ID (a best-single-
 //    value Bones mission could never pass 1);
-//  - achievements: goal type 0..6, at least one tier, targets above 0 and
+//  - achievements: at least one tier, targets above 0 and
 //    rising, as many rewards (not negative) as tiers;
 //  - lucky spin: spin counts and prices not negative (a bad price is
-//    dropped); a cell of a known kind, a Coin cell paying above 0, an item
+//    dropped); a Coin cell paying above 0, an item
 //    cell naming an item that exists by ID and catalog name, a weight not
 //    negative that keeps the running total at most 10000.
 //

@@ -19,13 +19,16 @@
 #include "game/live/AchievementManager.h"
 #include "game/live/AutoTweenEnable.h"
 #include "game/live/ChildMission.h"
+#include "game/live/LiveEnums.h"
 #include "game/live/LiveCatalogs.h"
 #include "game/live/LiveHost.h"
 #include "game/live/LiveWidgets.h"
 #include "game/live/MissionText.h"
+#include "game/progress/PrefKeys.h"
 #include "game/timeservice/MyTime.h"
 #include "game/util/Halvek.h"
 #include "game/util/HalvekDelay.h"
+#include "engine/core/ComponentRegistry.h"
 
 MissionSet* MissionSet::_instance = nullptr;
 
@@ -54,8 +57,6 @@ int SaturatingAdd(int a, int b) {
 std::string CheckDay(const std::vector<MissionListCon>& day) {
   std::set<int> ids;
   for (const auto& m : day) {
-    const int goal = static_cast<int>(m.goalType);
-    if (goal < 0 || goal > 6) return Cat("mission ", m.ID, " has goal type ", goal);
     if (m.EndMissionCount <= 0) return Cat("mission ", m.ID, " has the target ", m.EndMissionCount);
     if (m.reward < 0) return Cat("mission ", m.ID, " has the reward ", m.reward);
     if (m.goalType == GoalType::Bones && m.ID <= 0) return Cat("bone mission ", m.ID, " has no positive ID");
@@ -141,13 +142,12 @@ void MissionSet::DrawDay() {
 }
 
 bool MissionSet::LoadDay() {
-  engine::PrefStore& prefs = engine::Prefs();
-  if (!prefs.HasKey(kKeyList)) {
+  if (!PrefKeys::Has(PrefId::DataCurrentMissonDay)) {
     Log::Warning(Cat("No stored missions (\"", kKeyList, "\"); drawing the day's missions"));
     return false;
   }
   std::vector<MissionListCon> day;
-  if (!engine::records::FromText(prefs.GetString(kKeyList), day, kKeyList)) {
+  if (!engine::records::FromText(PrefKeys::GetString(PrefId::DataCurrentMissonDay), day, kKeyList)) {
     Log::Error(Cat("The stored missions (\"", kKeyList, "\") do not read; drawing the day's missions again"));
     return false;
   }
@@ -187,17 +187,18 @@ void MissionSet::BuildRows() {
   }
 }
 
-void MissionSet::StoreList() const { engine::Prefs().SetString(kKeyList, engine::records::ToText(listMissionDay)); }
+void MissionSet::StoreList() const {
+  PrefKeys::SetString(PrefId::DataCurrentMissonDay, engine::records::ToText(listMissionDay));
+}
 
 void MissionSet::StoreProcess(const MissionProcessMap& map) const {
-  engine::Prefs().SetString(kKeyProcess, engine::records::ToText(map));
+  PrefKeys::SetString(PrefId::ProcessMissionDay, engine::records::ToText(map));
 }
 
 MissionProcessMap MissionSet::LoadProcess() const {
   MissionProcessMap map;
-  engine::PrefStore& prefs = engine::Prefs();
-  if (!prefs.HasKey(kKeyProcess)) return map;
-  if (!engine::records::FromText(prefs.GetString(kKeyProcess), map, kKeyProcess)) {
+  if (!PrefKeys::Has(PrefId::ProcessMissionDay)) return map;
+  if (!engine::records::FromText(PrefKeys::GetString(PrefId::ProcessMissionDay), map, kKeyProcess)) {
     Log::Error(Cat("The stored mission progress (\"", kKeyProcess, "\") does not read; the day's progress starts over"));
     return {};
   }

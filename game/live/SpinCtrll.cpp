@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/RecordCodec.h"
@@ -12,12 +13,14 @@
 #include "engine/ui/UIMessage.h"
 #include "game/live/AutoTweenEnable.h"
 #include "game/live/ChildSpin.h"
+#include "game/live/LiveEnums.h"
 #include "game/live/LiveCatalogs.h"
 #include "game/live/LiveHost.h"
 #include "game/live/LiveItems.h"
 #include "game/live/LiveWidgets.h"
 #include "game/localization/UITextLanguageUpdate.h"
 #include "game/menus/MenuServices.h"
+#include "game/progress/PrefKeys.h"
 #include "game/timeservice/MyTime.h"
 #include "game/util/Halvek.h"
 
@@ -75,13 +78,12 @@ void SpinCtrll::Setup() {
   if (!clock || !clock->isDoneStart) return;
   isSetup = true;
 
-  engine::PrefStore& prefs = engine::Prefs();
   dataPlayerSpin = DataPlayerSpin{};
-  if (!prefs.HasKey(kKey) || clock->isFirstLoginNewDay) {
+  if (!PrefKeys::Has(PrefId::DataPlayerSpin) || clock->isFirstLoginNewDay) {
     StorePlayer();
   } else {
     DataPlayerSpin stored;
-    if (!engine::records::FromText(prefs.GetString(kKey), stored, kKey)) {
+    if (!engine::records::FromText(PrefKeys::GetString(PrefId::DataPlayerSpin), stored, kKey)) {
       Log::Error(Cat("\"", kKey, "\" does not read; the day's spins start over"));
       StorePlayer();
     } else if (stored.totalSpinFreeInDay < 0 || stored.totalSpinByAdsInDay < 0 || stored.totalSpinByCoinInDay < 0) {
@@ -92,9 +94,9 @@ void SpinCtrll::Setup() {
     }
   }
 
-  if (engine::Prefs().HasKey(kKeyPending)) {
-    Log::Info(Cat("Lucky spin: the prize of a spin that did not end is paid (", engine::Prefs().GetInt(kKeyPending, 0),
-                  " coins)"));
+  if (PrefKeys::Has(PrefId::SpinPendingCoins)) {
+    Log::Info(Cat("Lucky spin: the prize of a spin that did not end is paid (",
+                  PrefKeys::GetInt(PrefId::SpinPendingCoins), " coins)"));
     PayPending();
   }
 
@@ -125,7 +127,9 @@ void SpinCtrll::Setup() {
   CheckActiveButtonBot();
 }
 
-void SpinCtrll::StorePlayer() const { engine::Prefs().SetString(kKey, engine::records::ToText(dataPlayerSpin)); }
+void SpinCtrll::StorePlayer() const {
+  PrefKeys::SetString(PrefId::DataPlayerSpin, engine::records::ToText(dataPlayerSpin));
+}
 
 int SpinCtrll::CurrentPrice() const {
   if (priceCoin.empty()) return -1;
@@ -238,15 +242,14 @@ bool SpinCtrll::Settle(int winner, int* amount) {
   }
   // Paid when the coins land on the balance; until then the prize waits in
   // the store, so a game closed during the spin pays it at its next start.
-  if (*amount > 0) engine::Prefs().SetInt(kKeyPending, *amount);
+  if (*amount > 0) PrefKeys::SetInt(PrefId::SpinPendingCoins, *amount);
   return true;
 }
 
 void SpinCtrll::PayPending() {
-  engine::PrefStore& prefs = engine::Prefs();
-  if (!prefs.HasKey(kKeyPending)) return;
-  const int amount = prefs.GetInt(kKeyPending, 0);
-  prefs.DeleteKey(kKeyPending);
+  if (!PrefKeys::Has(PrefId::SpinPendingCoins)) return;
+  const int amount = PrefKeys::GetInt(PrefId::SpinPendingCoins);
+  PrefKeys::Delete(PrefId::SpinPendingCoins);
   if (amount > 0) live_host::PayCoins(amount, 0);
 }
 

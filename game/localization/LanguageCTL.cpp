@@ -1,5 +1,6 @@
 #include "game/localization/LanguageCTL.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/World.h"

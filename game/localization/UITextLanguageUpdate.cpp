@@ -1,5 +1,6 @@
 #include "game/localization/UITextLanguageUpdate.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/UILabel.h"

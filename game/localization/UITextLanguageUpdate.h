@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace engine::ui {
 class UILabel;

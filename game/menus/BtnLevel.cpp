@@ -1,5 +1,6 @@
 #include "game/menus/BtnLevel.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "game/props/Map.h"
 
 void BtnLevel::Describe(engine::FieldTable<BtnLevel>& t) {

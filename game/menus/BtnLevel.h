@@ -4,7 +4,7 @@
 // map template it opens. The button's looks and unlock logic come with the map
 // list.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Ref.h"
 
 class Map;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/World.h"

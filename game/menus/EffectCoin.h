@@ -9,7 +9,7 @@
 // flight's tweens, on the coin's object; the position tween's onFinished
 // sends "EndTween"), "_AudioCoin", "_SpriteCoin".
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Tasks.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Random.h"
@@ -16,6 +17,7 @@
 #include "game/menus/LevelCTL.h"
 #include "game/menus/MainMenuCTL.h"
 #include "game/progress/Func.h"
+#include "game/progress/PrefKeys.h"
 #include "game/timeservice/MyTime.h"
 
 namespace {
@@ -142,7 +144,7 @@ void LevelCTL::CreateDaily() {
     newCycle = true;
   }
   func->SetDailyCount(count);
-  if (newCycle) engine::Prefs().DeleteKey("DailyReward");
+  if (newCycle) PrefKeys::Delete(PrefId::DailyReward);
   isTakenDaily = false;
   isTakenDay7Coins = false;
   SetShown(PnlDaiLyBonus_, true);

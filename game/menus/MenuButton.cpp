@@ -1,5 +1,6 @@
 #include "game/menus/MenuButton.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/UIButton.h"

@@ -1,5 +1,6 @@
 #include "game/menus/PanelPreview.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Input.h"

@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Tasks.h"
 
 class PanelPreview : public engine::Component {

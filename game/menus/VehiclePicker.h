@@ -7,7 +7,7 @@
 // Scene fields (content keys): none. Lives on the vehicle panel; the
 // buttons are made when the panel first opens. Main thread only.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 class VehiclePicker : public engine::Component {
  public:

@@ -1,9 +1,12 @@
 #include "game/progress/CatalogCheck.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -55,9 +58,13 @@ struct Record {
   std::string name;
 };
 
+// A whole number that fits an int: the game keeps IDs, prices and counts in
+// ints, and a larger value would not convert.
 bool IsWhole(const Json& record, const char* field) {
   auto it = record.find(field);
-  return it != record.end() && it->is_number_integer();
+  if (it == record.end() || !it->is_number_integer()) return false;
+  if (it->is_number_unsigned()) return it->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+  return std::in_range<int>(it->get<std::int64_t>());
 }
 
 // Checks fields, IDs and names; returns the records that have both.

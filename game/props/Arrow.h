@@ -17,7 +17,7 @@
 // Lifetime: made by a turret or taken from the prop pool by an arrow zone,
 // which recycles it. Main thread only.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 

@@ -1,5 +1,6 @@
 #include "game/props/Bouncy.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Contact.h"
 #include "game/props/DecayingPush.h"

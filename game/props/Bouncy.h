@@ -7,7 +7,7 @@
 // Scene fields (content keys): "_BounceForce", "_ForceMode" (0 force,
 // 1 impulse, 2 velocity change, 5 acceleration), "_BounceFrames".
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace engine {

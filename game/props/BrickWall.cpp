@@ -1,5 +1,6 @@
 #include "game/props/BrickWall.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/RigidBody.h"

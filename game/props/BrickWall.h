@@ -7,7 +7,7 @@
 // A standing brick is put to sleep as soon as its body exists, so a wall
 // costs the physics nothing until something reaches it (a touch wakes it).
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace engine {
 class RigidBody;

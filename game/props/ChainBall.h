@@ -3,7 +3,7 @@
 // a pure turn about z, so however the chain pulls it only ever spins in the
 // plane.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace engine {
 class RigidBody;

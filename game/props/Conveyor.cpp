@@ -1,5 +1,6 @@
 #include "game/props/Conveyor.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/RigidBody.h"

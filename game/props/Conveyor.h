@@ -4,7 +4,7 @@
 //
 // Scene fields (content keys): "_Dir", "_Force".
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 
 namespace engine {

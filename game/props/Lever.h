@@ -13,7 +13,7 @@
 // "_ForceMode", "_BounceFrames", "_TimeDelay", "_IsLeft", "_1" (marker: only
 // contacts above its height fire).
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 #include "engine/core/Tasks.h"
 #include "engine/physics/PhysicsTypes.h"

@@ -1,5 +1,6 @@
 #include "game/props/Piston.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 
 void Piston::Describe(engine::FieldTable<Piston>& t) {

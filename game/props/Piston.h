@@ -5,7 +5,7 @@
 // kinematic body so it shoves what it meets.
 //
 // Scene fields (content keys): those of Ground.
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 #include "game/ragdoll/Ground.h"
 

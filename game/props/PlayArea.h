@@ -7,7 +7,7 @@
 // Scene fields (content keys): "min", "max" (corners, metres, relative to the
 // object's world position; max > min on both axes).
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 
 namespace engine {

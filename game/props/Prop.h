@@ -3,7 +3,7 @@
 // on a holder. It has no data of its own; the hazard's behaviour sits on the
 // same object or below it.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 class Prop : public engine::Component {
  public:

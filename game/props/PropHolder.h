@@ -9,7 +9,7 @@
 //
 // Lifetime: a direct child of a map instance, destroyed with it. Main thread only.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

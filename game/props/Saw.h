@@ -15,7 +15,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/ClipField.h"
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "game/props/Steam.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "game/props/DecayingPush.h"

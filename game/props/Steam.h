@@ -8,7 +8,7 @@
 // Scene fields (content keys): "_SteamFoece", "_ForceMode", "_BounceFrames",
 // "VectorForce".
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsTypes.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsTypes.h"
 

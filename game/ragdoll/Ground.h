@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 class Ground : public engine::Component {
  public:

@@ -17,9 +17,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Resources.h"
 
 class PosePlayer : public engine::Component {
  public:

@@ -1,5 +1,6 @@
 #include "game/ragdoll/SlowOnHit.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "game/run/GamePlayCTL.h"
 
 void SlowOnHit::OnCollisionEnter(const engine::Collision& /*collision*/) {

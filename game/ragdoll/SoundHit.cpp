@@ -1,5 +1,6 @@
 #include "game/ragdoll/SoundHit.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Contact.h"
 #include "game/ragdoll/StickManPart.h"

@@ -6,7 +6,7 @@
 //
 // Scene fields (content keys): "_AudioClip" (clip paths),
 // "_minForceToSound", "_maxForceToSound" (m/s).
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "game/ragdoll/RandomAudio.h"
 
 class SoundHit : public RandomAudio {

@@ -1,5 +1,6 @@
 #include "game/ragdoll/SpriteTweens.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
 

@@ -2,7 +2,7 @@
 // Colour and alpha tweens for world sprites (the UI tweens act on widgets
 // only): the hit flash of a body part and the fade of its bone picture.
 // Same timing and play rules as every UITweener.
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/ui/UITweener.h"
 
 class SpriteTweenColor : public engine::ui::UITweener {

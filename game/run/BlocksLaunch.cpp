@@ -1,5 +1,6 @@
 #include "game/run/BlocksLaunch.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 

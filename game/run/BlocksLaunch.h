@@ -5,7 +5,7 @@
 // puts it on the root of each such panel (vehicle and character shops today;
 // pause, settings and shops later). No fields.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace engine {
 class World;

@@ -13,7 +13,7 @@
 // default 1), "_zoom" (widening per world unit of lag, default 0.1),
 // "_maxOrtho" (largest orthographic size, world units, default 12).
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

@@ -19,7 +19,7 @@
 // 0-255 components, far above 1, so an unset bar draws white. The game scene
 // sets the intended 0..1 colours.
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

@@ -1,30 +1,18 @@
 #pragma once
 // A private data folder for a headless tool run without --data-dir, so that
 // it never changes the player's own progress (runs select the character) and
-// parallel runs never share a preference store. One per process, removed
-// when it goes out of scope.
-#include <filesystem>
+// parallel runs never share a preference store. One per process, made with an
+// unguessable name and mode 0700, removed when it goes out of scope or when
+// the process is ended by SIGTERM, SIGINT or SIGHUP.
 #include <string>
-#include <system_error>
 
-#include <unistd.h>
+#include "engine/core/TempDir.h"
 
 class ScratchDataDir {
  public:
-  explicit ScratchDataDir(const std::string& tag = "simulate") {
-    std::error_code ec;
-    dir_ = std::filesystem::temp_directory_path(ec) / ("tumblewreck-" + tag + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_, ec);
-    std::filesystem::create_directories(dir_, ec);
-  }
-  ~ScratchDataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  ScratchDataDir(const ScratchDataDir&) = delete;
-  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
-  std::string Path() const { return dir_.string(); }
+  explicit ScratchDataDir(const std::string& tag = "simulate") : dir_(tag) {}
+  std::string Path() const { return dir_.Path(); }
 
  private:
-  std::filesystem::path dir_;
+  engine::TempDir dir_;
 };

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/ui/Signal.h"
 #include "game/timeservice/TimeText.h"
 

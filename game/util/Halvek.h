@@ -147,7 +147,10 @@ class Halvek {
   //
   // Images live in "<data folder>/<product name>/<fileName>". File names must
   // be plain names: empty, ".", "..", and anything with a path separator or a
-  // NUL are refused with an error line (they could leave the folder).
+  // NUL are refused with an error line (they could leave the folder). A
+  // product name that is not a plain name falls back to "Tumblewreck" with an
+  // error line. No operation follows a symbolic link (the folder, a file, or
+  // a temporary file): a link is refused with an error line.
 
   // Pixels in memory, row by row from the top, 4 bytes per pixel (R, G, B, A).
   // Stand-in for the renderer's texture type.

@@ -1,12 +1,10 @@
 // The cipher text-file store: AES-256-CBC over UTF-8 text, Base64 outside.
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-
-#include <climits>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <span>
 
+#include "engine/core/Crypto.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
@@ -17,94 +15,41 @@
 namespace Corvane {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-using Key = std::array<unsigned char, Halvek::keysize / 8>;
+namespace crypto = engine::crypto;
+using Bytes = crypto::Bytes;
 
 // PBKDF1 with SHA-1, 100 iterations, no salt, stretched to 32 bytes the way
 // the file format has always done it: B is SHA-1 applied 99 times to the pass
 // phrase; the key is SHA-1(B) followed by the first 12 bytes of
 // SHA-1("1" || B).
-Key DeriveKey(const std::string& passPhrase) {
-  unsigned char b[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(passPhrase.data()), passPhrase.size(), b);
-  for (int i = 1; i < 99; ++i) SHA1(b, sizeof b, b);
+crypto::Aes256Key DeriveKey(const std::string& passPhrase) {
+  static_assert(Halvek::keysize / 8 == std::tuple_size_v<crypto::Aes256Key>);
+  crypto::Sha1Digest b = crypto::Sha1(passPhrase);
+  for (int i = 1; i < 99; ++i) b = crypto::Sha1(b);
 
-  Key key{};
-  unsigned char first[SHA_DIGEST_LENGTH];
-  SHA1(b, sizeof b, first);
-  unsigned char prefixed[1 + SHA_DIGEST_LENGTH];
+  crypto::Sha1Digest first = crypto::Sha1(b);
+  std::array<std::uint8_t, 1 + 20> prefixed{};
   prefixed[0] = '1';
-  std::memcpy(prefixed + 1, b, sizeof b);
-  unsigned char second[SHA_DIGEST_LENGTH];
-  SHA1(prefixed, sizeof prefixed, second);
+  std::memcpy(prefixed.data() + 1, b.data(), b.size());
+  crypto::Sha1Digest second = crypto::Sha1(prefixed);
 
-  std::memcpy(key.data(), first, SHA_DIGEST_LENGTH);
-  std::memcpy(key.data() + SHA_DIGEST_LENGTH, second, key.size() - SHA_DIGEST_LENGTH);
-  OPENSSL_cleanse(b, sizeof b);
-  OPENSSL_cleanse(prefixed, sizeof prefixed);
+  crypto::Aes256Key key{};
+  std::memcpy(key.data(), first.data(), first.size());
+  std::memcpy(key.data() + first.size(), second.data(), key.size() - first.size());
+  crypto::Cleanse(b.data(), b.size());
+  crypto::Cleanse(prefixed.data(), prefixed.size());
+  crypto::Cleanse(first.data(), first.size());
+  crypto::Cleanse(second.data(), second.size());
   return key;
 }
 
-struct CtxFree {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
-
-// AES-256-CBC with PKCS#7 padding (OpenSSL's default). nullopt when the
-// input doesn't decrypt (bad length or bad padding).
-std::optional<Bytes> RunCipher(bool encrypt, const unsigned char* in, std::size_t size,
+std::optional<Bytes> RunCipher(bool encrypt, std::span<const std::uint8_t> in,
                                const std::string& passPhrase) {
-  // OpenSSL counts in int; a block of slack for the padding.
-  if (size > static_cast<std::size_t>(INT_MAX) - 32) return std::nullopt;
-  Key key = DeriveKey(passPhrase);
-  CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) return std::nullopt;
-  Bytes out(size + 16);
-  int n1 = 0, n2 = 0;
-  bool ok = EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(),
-                              Halvek::initVectorBytes.data(), encrypt ? 1 : 0) == 1 &&
-            EVP_CipherUpdate(ctx.get(), out.data(), &n1, in, static_cast<int>(size)) == 1 &&
-            EVP_CipherFinal_ex(ctx.get(), out.data() + n1, &n2) == 1;
-  OPENSSL_cleanse(key.data(), key.size());
-  if (!ok) return std::nullopt;
-  out.resize(static_cast<std::size_t>(n1 + n2));
-  return out;
-}
-
-std::string ToBase64(const Bytes& bytes) {
-  std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                          static_cast<int>(bytes.size()));
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
-
-bool IsBase64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-// Strict standard Base64: whitespace is skipped, otherwise only the alphabet,
-// a length that is a multiple of 4, and at most two "=" at the very end.
-// (OpenSSL's block decoder alone is lenient about all of these.)
-std::optional<Bytes> FromBase64(const std::string& text) {
-  std::string clean;
-  clean.reserve(text.size());
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    clean.push_back(c);
-  }
-  if (clean.size() % 4 != 0) return std::nullopt;
-  std::size_t padding = 0;
-  while (padding < 2 && padding < clean.size() && clean[clean.size() - 1 - padding] == '=') ++padding;
-  for (std::size_t i = 0; i < clean.size() - padding; ++i) {
-    if (!IsBase64Char(clean[i])) return std::nullopt;
-  }
-  if (clean.empty()) return Bytes{};
-  Bytes out(clean.size() / 4 * 3);
-  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()),
-                          static_cast<int>(clean.size()));
-  if (n < 0 || static_cast<std::size_t>(n) < padding) return std::nullopt;
-  out.resize(static_cast<std::size_t>(n) - padding);
+  crypto::Aes256Key key = DeriveKey(passPhrase);
+  crypto::AesBlock iv;
+  std::copy(Halvek::initVectorBytes.begin(), Halvek::initVectorBytes.end(), iv.begin());
+  auto out = encrypt ? crypto::AesCbcEncrypt(key, iv, in) : crypto::AesCbcDecrypt(key, iv, in);
+  crypto::Cleanse(key.data(), key.size());
   return out;
 }
 
@@ -153,21 +98,21 @@ std::string FilePassPhrase() { return engine::settings::GetString(Halvek::kPassP
 }  // namespace
 
 std::string Halvek::Encrypt(const std::string& plainText, const std::string& passPhrase) {
-  auto cipher =
-      RunCipher(true, reinterpret_cast<const unsigned char*>(plainText.data()), plainText.size(), passPhrase);
+  auto cipher = RunCipher(
+      true, std::span(reinterpret_cast<const std::uint8_t*>(plainText.data()), plainText.size()), passPhrase);
   // Encryption of any input with a valid key can't fail; an allocation
   // failure inside OpenSSL is the only way here.
   if (!cipher) {
     engine::Log::Error("Encrypt: the cipher failed");
     return {};
   }
-  return ToBase64(*cipher);
+  return crypto::Base64Encode(*cipher);
 }
 
 Halvek::CipherResult Halvek::Decrypt(const std::string& cipherText, const std::string& passPhrase) {
-  auto bytes = FromBase64(cipherText);
+  auto bytes = crypto::Base64Decode(cipherText);
   if (!bytes) return {CipherStatus::NotBase64, {}};
-  auto plain = RunCipher(false, bytes->data(), bytes->size(), passPhrase);
+  auto plain = RunCipher(false, *bytes, passPhrase);
   if (!plain || !IsValidUtf8(plain->data(), plain->size())) return {CipherStatus::CannotDecrypt, {}};
   return {CipherStatus::Ok, std::string(plain->begin(), plain->end())};
 }

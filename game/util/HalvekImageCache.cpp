@@ -1,98 +1,120 @@
-// The image cache in "<data folder>/<product name>/".
-#include <SDL.h>
-#include <SDL_image.h>
-
+// The image cache in "<data folder>/<product name>/". Another local program
+// may plant links there, so no operation follows a symbolic link: not the
+// folder, not a file, not a temporary file.
 #include <filesystem>
-#include <limits>
+#include <string_view>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Settings.h"
+#include "engine/render/ImageCodec.h"
 #include "game/util/Halvek.h"
 #include "game/util/HalvekFileName.h"
-
-namespace fs = std::filesystem;
 
 namespace Corvane {
 namespace {
 
-std::string ProductName() { return engine::settings::GetString(Halvek::kProductNameSetting, "Tumblewreck"); }
+constexpr const char* kDefaultProductName = "Tumblewreck";
+
+// The product name names a folder inside the data folder. It comes from the
+// settings, which the player can override, so it must be a plain name.
+std::string ProductName() {
+  std::string name = engine::settings::GetString(Halvek::kProductNameSetting, kDefaultProductName);
+  if (engine::files::IsPlainFileName(name)) return name;
+  static std::string reported;  // one line per bad value, not one per call
+  if (reported == name) return kDefaultProductName;
+  reported = name;
+  engine::Log::Error(engine::Cat("Image cache: the setting ", Halvek::kProductNameSetting, " \"",
+                                 engine::LogValue(name), "\" is not a plain folder name; using \"",
+                                 kDefaultProductName, "\""));
+  return kDefaultProductName;
+}
 
 std::string CacheFolder() { return engine::paths::Join(engine::paths::DataDir(), ProductName()); }
 
-bool ValidImage(const Halvek::Image& image) {
-  if (image.width <= 0 || image.height <= 0) return false;
-  // Pitch (width * 4) must fit SDL's int.
-  if (image.width > std::numeric_limits<int>::max() / 4) return false;
-  auto bytes = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
-  return image.rgba.size() == bytes;
+// The folder for an operation, or empty (with an error line) when it is a link.
+std::string SafeFolder(const char* context) {
+  std::string folder = CacheFolder();
+  if (engine::files::IsSymlink(folder)) {
+    engine::Log::Error(engine::Cat(context, ": the cache folder ", folder, " is a symbolic link; refused"));
+    return {};
+  }
+  return folder;
 }
 
-// JPEG through a temporary file, so a crash never leaves half an image under
-// the final name.
-bool WriteJpeg(const std::string& path, const Halvek::Image& image) {
-  // SDL only reads the pixels here; the cast drops const for its C API.
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
-                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    engine::Log::Error(engine::Cat("SaveTextureFile: ", SDL_GetError()));
-    return false;
-  }
-  std::string tmp = path + ".tmp";
-  int rc = IMG_SaveJPG(surface, tmp.c_str(), Halvek::kJpegQuality);
-  SDL_FreeSurface(surface);
-  std::error_code ec;
-  if (rc != 0) {
-    engine::Log::Error(engine::Cat("SaveTextureFile: cannot write ", path, ": ", IMG_GetError()));
-    fs::remove(tmp, ec);
-    return false;
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    engine::Log::Error(engine::Cat("SaveTextureFile: cannot write ", path, ": ", ec.message()));
-    fs::remove(tmp, ec);
-    return false;
-  }
+bool RefuseLink(const std::string& path, const char* context) {
+  if (!engine::files::IsSymlink(path)) return false;
+  engine::Log::Error(engine::Cat(context, ": ", path, " is a symbolic link; refused"));
   return true;
+}
+
+engine::Image ToEngineImage(const Halvek::Image& image) {
+  engine::Image out;
+  out.width = image.width;
+  out.height = image.height;
+  out.rgba = image.rgba;
+  return out;
 }
 
 }  // namespace
 
 std::string Halvek::GetPathTextureFile(const std::string& fileName) {
   if (!detail::CheckPlainFileName(fileName, "GetPathTextureFile")) return {};
-  return engine::paths::Join(CacheFolder(), fileName);
+  std::string folder = SafeFolder("GetPathTextureFile");
+  if (folder.empty()) return {};
+  std::string path = engine::paths::Join(folder, fileName);
+  if (RefuseLink(path, "GetPathTextureFile")) return {};
+  return path;
 }
 
 bool Halvek::isExistsTextureFile(const std::string& fileName) {
   if (!detail::CheckPlainFileName(fileName, "isExistsTextureFile")) return false;
-  std::error_code ec;
-  return fs::exists(engine::paths::Join(CacheFolder(), fileName), ec);
+  std::string folder = SafeFolder("isExistsTextureFile");
+  if (folder.empty()) return false;
+  std::string path = engine::paths::Join(folder, fileName);
+  if (RefuseLink(path, "isExistsTextureFile")) return false;
+  return engine::files::IsRegularNoFollow(path);
 }
 
 bool Halvek::SaveTextureFile(const std::string& fileName, const Image& image) {
   if (!detail::CheckPlainFileName(fileName, "SaveTextureFile")) return false;
-  if (!ValidImage(image)) {
+  engine::Image pixels = ToEngineImage(image);
+  if (!engine::image::IsValid(pixels)) {
     engine::Log::Error(engine::Cat("SaveTextureFile: \"", fileName, "\" has no valid pixels (", image.width,
                                    "x", image.height, ", ", image.rgba.size(), " bytes)"));
     return false;
   }
-  std::string folder = CacheFolder();
+  std::string folder = SafeFolder("SaveTextureFile");
+  if (folder.empty()) return false;
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    engine::Log::Error("chưa có thư mục " + ProductName());
+  if (!std::filesystem::is_directory(folder, ec)) {
+    engine::Log::Info(engine::Cat("Image cache: creating the folder ", ProductName(), " (chưa có thư mục ",
+                                  ProductName(), ")"));
     if (!engine::paths::MakeDirs(folder)) {
       engine::Log::Error(engine::Cat("SaveTextureFile: cannot create ", folder));
       return false;
     }
   }
   std::string path = engine::paths::Join(folder, fileName);
-  if (fs::exists(path, ec)) {
-    engine::Log::Error("Ảnh " + fileName + " đã có rồi!!");
+  if (RefuseLink(path, "SaveTextureFile")) return false;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    engine::Log::Info(
+        engine::Cat("Image cache: ", fileName, " is cached already (Ảnh ", fileName, " đã có rồi!!)"));
     return false;
   }
-  engine::Log::Error("Ảnh " + fileName + " chưa có!!");
-  return WriteJpeg(path, image);
+  engine::Log::Info(engine::Cat("Image cache: saving ", fileName, " (Ảnh ", fileName, " chưa có!!)"));
+  std::string error;
+  auto bytes = engine::image::Encode(pixels, engine::image::Format::Jpeg, kJpegQuality, &error);
+  // Written under a unique temporary name and moved into place only when no
+  // file has appeared there meanwhile.
+  if (!bytes ||
+      !engine::files::WriteNew(
+          path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error)) {
+    engine::Log::Error(engine::Cat("SaveTextureFile: cannot write ", path, ": ", error));
+    return false;
+  }
+  return true;
 }
 
 bool Halvek::RenameFile(const std::string& fileName, const std::string& newName) {
@@ -100,21 +122,24 @@ bool Halvek::RenameFile(const std::string& fileName, const std::string& newName)
       !detail::CheckPlainFileName(newName, "RenameFile")) {
     return false;
   }
-  std::string folder = CacheFolder();
+  std::string folder = SafeFolder("RenameFile");
+  if (folder.empty()) return false;
   std::string from = engine::paths::Join(folder, fileName);
   std::string to = engine::paths::Join(folder, newName);
-  std::error_code ec;
-  if (!fs::is_regular_file(from, ec)) {
+  if (RefuseLink(from, "RenameFile") || RefuseLink(to, "RenameFile")) return false;
+  if (!engine::files::IsRegularNoFollow(from)) {
     engine::Log::Error(engine::Cat("RenameFile: no image \"", fileName, "\""));
     return false;
   }
-  if (fs::exists(to, ec)) {
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) {
     engine::Log::Error(engine::Cat("RenameFile: \"", newName, "\" already exists; not overwritten"));
     return false;
   }
-  fs::rename(from, to, ec);
-  if (ec) {
-    engine::Log::Error(engine::Cat("RenameFile: cannot rename \"", fileName, "\": ", ec.message()));
+  std::string error;
+  if (!engine::files::RenameNoReplace(from, to, &error)) {
+    engine::Log::Error(
+        engine::Cat("RenameFile: cannot rename \"", fileName, "\" to \"", newName, "\": ", error));
     return false;
   }
   return true;

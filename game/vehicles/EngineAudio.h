@@ -6,7 +6,7 @@
 //
 // Scene fields (content keys): "_Pitch", "_MaxPitch", "_audioSource".
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace engine {
 class AudioSource;

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/RigidBody.h"
 #include "game/ragdoll/Ground.h"
 #include "game/ragdoll/ParticlesManager.h"
+#include "game/ragdoll/RandomAudio.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // Scene fields (content keys): "_Torque", "_particleName" (and the part's).
 #include <string>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/HingeJoint.h"
 #include "game/vehicles/VehiclePart.h"

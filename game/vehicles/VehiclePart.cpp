@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/RigidBody.h"
 #include "game/ragdoll/ParticlesManager.h"
@@ -57,3 +58,5 @@ void VehiclePart::OnJointBreak(float breakForce) {
 }
 
 TW_REGISTER_COMPONENT(VehiclePart)
+
+void VehiclePart::Describe(engine::FieldTable<VehiclePart>& t) { DescribePart(t); }

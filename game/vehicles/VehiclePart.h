@@ -8,18 +8,19 @@
 //
 // Scene fields (content keys): "_IsBroken", "_AudioCrash", "_centerMass",
 // "_BreakPosition".
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/ragdoll/GroundCheck.h"
-#include "game/ragdoll/RandomAudio.h"
 
 namespace engine {
 class RigidBody;
 class Transform;
 }  // namespace engine
 class Vehicle;
+
+class RandomAudio;  // game/ragdoll/RandomAudio.h
 
 class VehiclePart : public GroundCheck {
  public:
@@ -32,7 +33,7 @@ class VehiclePart : public GroundCheck {
   engine::Transform* _centerMass = nullptr;  // marker of the centre of mass; may be none
   engine::Vec3 BreakPosition_;               // crash particles appear here, from the part's position
 
-  static void Describe(engine::FieldTable<VehiclePart>& t) { DescribePart(t); }
+  static void Describe(engine::FieldTable<VehiclePart>& t);
   // The part's fields, shared with derived parts (wheels).
   template <typename C>
   static void DescribePart(engine::FieldTable<C>& t) {

@@ -1,5 +1,6 @@
 #include "game/vehicles/VelocityAngle.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/RigidBody.h"
 

@@ -4,7 +4,7 @@
 //
 // Scene fields (content keys): "_velocity".
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldTableFwd.h"
 
 namespace engine {
 class RigidBody;

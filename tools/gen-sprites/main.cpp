@@ -4,9 +4,6 @@
 // "name" for the file.
 //
 //   gen_sprites OUT_DIR STAMP_FILE SOURCE.json...
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,20 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "engine/render/ImageCodec.h"
 #include "engine/render/ShapeRaster.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool SavePng(const engine::Image& img, const fs::path& path) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width,
-                                                      img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return false;
-  int rc = IMG_SavePNG(s, path.string().c_str());
-  SDL_FreeSurface(s);
-  return rc == 0;
-}
 
 // Names are relative paths of letters, digits, '_', '-' and '/'.
 bool SafeName(const std::string& name) {
@@ -87,8 +76,10 @@ int main(int argc, char** argv) {
       fs::path file = out / (name + ".png");
       std::error_code ec;
       fs::create_directories(file.parent_path(), ec);
-      if (!SavePng(engine::shapes::Rasterize(drawing), file)) {
-        std::fprintf(stderr, "gen_sprites: cannot write %s: %s\n", file.string().c_str(), IMG_GetError());
+      std::string writeError;
+      if (!engine::image::Save(engine::shapes::Rasterize(drawing), file.string(), engine::image::Format::Png,
+                               90, &writeError)) {
+        std::fprintf(stderr, "gen_sprites: cannot write %s: %s\n", file.string().c_str(), writeError.c_str());
         return 1;
       }
       ++written;

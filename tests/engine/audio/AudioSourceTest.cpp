@@ -221,8 +221,8 @@ TEST_F(AudioSourceTest, ContentSetsTheFieldsAndNamesABadClip) {
       "clip": "Sounds/SourceTestTone", "volume": 0.5, "pitch": 0.75, "pan": -0.5, "loop": true,
       "playOnAwake": true, "followsTimeScale": false}]})");
   content.Write("Props/Broken.json", R"({"name": "Broken", "components": [
-      {"type": "AudioSource", "clip": "Sounds/SourceTestMissing"},
-      {"type": "AudioSource", "clip": 3, "volume": "loud"}]})");
+      {"type": "AudioSource", "clip": "Sounds/SourceTestMissing"}], "children": [{"name": "Second", "components": [
+      {"type": "AudioSource", "clip": 3, "volume": "loud"}]}]})");
 
   LogCapture log;
   GameObject* radioTemplate = templates::Load(world_, "Props/Radio");

@@ -17,7 +17,7 @@ using engine::VoiceParams;
 
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kMixerRate = 48000;
 
 VoiceParams Params(float pitch = 1, float volume = 1, bool loop = false, bool follows = true) {
   VoiceParams p;
@@ -31,7 +31,7 @@ VoiceParams Params(float pitch = 1, float volume = 1, bool loop = false, bool fo
 // Largest error of linear interpolation on a sine: A (w h)^2 / 8. Reading the
 // nearest frame instead would be off by about A w h / 2, twenty times more.
 float InterpolationBound(double amplitude, double hz) {
-  const double wh = kTwoPi * hz / kRate;
+  const double wh = kTwoPi * hz / kMixerRate;
   return static_cast<float>(1.05 * amplitude * wh * wh / 8);
 }
 
@@ -53,90 +53,91 @@ TEST(VoiceMixer, ReadSpeedFollowsPitchRateRatioAndTimeScale) {
     double expectHz, expectSeconds;
   };
   const Case cases[] = {
-      {"half pitch", 0.5f, kRate, 1, true, 500, 0.5},
-      {"unit pitch", 1, kRate, 1, true, 1000, 0.25},
-      {"double pitch", 2, kRate, 1, true, 2000, 0.125},
+      {"half pitch", 0.5f, kMixerRate, 1, true, 500, 0.5},
+      {"unit pitch", 1, kMixerRate, 1, true, 1000, 0.25},
+      {"double pitch", 2, kMixerRate, 1, true, 2000, 0.125},
       {"clip at 24 kHz", 1, 24000, 1, true, 1000, 0.25},
-      {"pitch x slow motion", 0.5f, kRate, 0.2f, true, 100, 2.5},
-      {"UI voice ignores time scale", 1, kRate, 0.2f, false, 1000, 0.25},
+      {"pitch x slow motion", 0.5f, kMixerRate, 0.2f, true, 100, 2.5},
+      {"UI voice ignores time scale", 1, kMixerRate, 0.2f, false, 1000, 0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VoiceMixer mixer(kRate);
+    VoiceMixer mixer(kMixerRate);
     mixer.SetTimeScale(c.timeScale);
     const float amplitude = 0.5f;
     VoiceHandle h = mixer.Play(Tone(1000, 0.25, c.clipRate, amplitude), Params(c.pitch, 1, false, c.follows));
     ASSERT_TRUE(h.Valid());
 
-    const auto total = static_cast<std::size_t>((c.expectSeconds + 0.1) * kRate);
+    const auto total = static_cast<std::size_t>((c.expectSeconds + 0.1) * kMixerRate);
     auto out = Channel(Render(mixer, total), 0);
     EXPECT_FALSE(mixer.IsPlaying(h));
 
     const std::size_t end = AudibleEnd(out);
-    EXPECT_NEAR(static_cast<double>(end) / kRate, c.expectSeconds, 0.002);
+    EXPECT_NEAR(static_cast<double>(end) / kMixerRate, c.expectSeconds, 0.002);
     auto body = Slice(out, end / 10, end - end / 10);
-    EXPECT_NEAR(ZeroCrossingHz(body, kRate), c.expectHz, c.expectHz * 0.002);
+    EXPECT_NEAR(ZeroCrossingHz(body, kMixerRate), c.expectHz, c.expectHz * 0.002);
     // All the tone's energy sits at the expected frequency, none at 1 kHz.
     const double full = amplitude * amplitude / 4;
-    EXPECT_GT(GoertzelPower(body, c.expectHz, kRate), 0.9 * full);
+    EXPECT_GT(GoertzelPower(body, c.expectHz, kMixerRate), 0.9 * full);
     if (c.expectHz != 1000) {
-      EXPECT_LT(GoertzelPower(body, 1000, kRate), 0.01 * full);
+      EXPECT_LT(GoertzelPower(body, 1000, kMixerRate), 0.01 * full);
     }
   }
 }
 
 TEST(VoiceMixer, PlayingStateTracksTheVoiceUntilItsLastFrameIsMixed) {
-  VoiceMixer mixer(kRate);
-  VoiceHandle h = mixer.Play(Tone(1000, 0.1, kRate), Params());
+  VoiceMixer mixer(kMixerRate);
+  VoiceHandle h = mixer.Play(Tone(1000, 0.1, kMixerRate), Params());
   EXPECT_TRUE(mixer.IsPlaying(h));  // before the audio thread has seen it
-  Render(mixer, kRate / 20);
+  Render(mixer, kMixerRate / 20);
   EXPECT_TRUE(mixer.IsPlaying(h));
-  Render(mixer, kRate / 20 + 512);
+  Render(mixer, kMixerRate / 20 + 512);
   EXPECT_FALSE(mixer.IsPlaying(h));
   EXPECT_EQ(mixer.PlayingCount(), 0);
 
   // A looping voice never ends by itself.
-  VoiceHandle loop = mixer.Play(Tone(1000, 0.01, kRate), Params(1, 1, true));
-  auto out = Channel(Render(mixer, kRate), 0);
+  VoiceHandle loop = mixer.Play(Tone(1000, 0.01, kMixerRate), Params(1, 1, true));
+  auto out = Channel(Render(mixer, kMixerRate), 0);
   EXPECT_TRUE(mixer.IsPlaying(loop));
-  EXPECT_NEAR(ZeroCrossingHz(out, kRate), 1000, 2);
+  EXPECT_NEAR(ZeroCrossingHz(out, kMixerRate), 1000, 2);
 
   // Nothing to play gives no handle.
   EXPECT_FALSE(mixer.Play(nullptr, Params()).Valid());
-  EXPECT_FALSE(mixer.Play(std::make_shared<const engine::AudioClip>(std::vector<float>{}, 1, kRate), Params())
-                   .Valid());
+  EXPECT_FALSE(
+      mixer.Play(std::make_shared<const engine::AudioClip>(std::vector<float>{}, 1, kMixerRate), Params())
+          .Valid());
 }
 
 // At time scale 0 game voices output exact silence (not a held sample) and
 // keep their place; afterwards they finish the rest of the clip.
 TEST(VoiceMixer, TimeScaleZeroFreezesSilentlyAndResumesWhereItStopped) {
-  VoiceMixer mixer(kRate);
-  auto clip = Tone(1000, 0.2, kRate);
+  VoiceMixer mixer(kMixerRate);
+  auto clip = Tone(1000, 0.2, kMixerRate);
   VoiceHandle game = mixer.Play(clip, Params());
-  Render(mixer, kRate / 20);  // 0.05 s played
+  Render(mixer, kMixerRate / 20);  // 0.05 s played
 
   mixer.SetTimeScale(0);
-  VoiceHandle ui = mixer.Play(Tone(1000, 0.05, kRate), Params(1, 1, false, false));
-  auto frozen = Channel(Render(mixer, kRate / 2), 0);
+  VoiceHandle ui = mixer.Play(Tone(1000, 0.05, kMixerRate), Params(1, 1, false, false));
+  auto frozen = Channel(Render(mixer, kMixerRate / 2), 0);
   EXPECT_TRUE(mixer.IsPlaying(game));
   EXPECT_FALSE(mixer.IsPlaying(ui));  // the UI voice ran through the pause
-  EXPECT_GT(MaxAbs(Slice(frozen, 0, kRate / 20)), 0.4f);
-  EXPECT_EQ(MaxAbs(Slice(frozen, kRate / 20 + 512, frozen.size())), 0.f);
+  EXPECT_GT(MaxAbs(Slice(frozen, 0, kMixerRate / 20)), 0.4f);
+  EXPECT_EQ(MaxAbs(Slice(frozen, kMixerRate / 20 + 512, frozen.size())), 0.f);
 
   mixer.SetTimeScale(1);
-  auto resumed = Channel(Render(mixer, kRate / 4), 0);
-  EXPECT_NEAR(static_cast<double>(AudibleEnd(resumed)) / kRate, 0.15, 0.002);
+  auto resumed = Channel(Render(mixer, kMixerRate / 4), 0);
+  EXPECT_NEAR(static_cast<double>(AudibleEnd(resumed)) / kMixerRate, 0.15, 0.002);
   // Phase carries on: the first resumed sample is the clip's frame at 0.05 s.
-  EXPECT_NEAR(resumed[0], clip->Samples()[kRate / 20], 1e-6);
+  EXPECT_NEAR(resumed[0], clip->Samples()[kMixerRate / 20], 1e-6);
   EXPECT_FALSE(mixer.IsPlaying(game));
 }
 
 // A finished voice's handle must never reach the voice that now owns its slot.
 TEST(VoiceMixer, StaleHandlesAreIgnored) {
-  auto shortClip = Tone(500, 0.01, kRate);
-  auto longClip = Tone(1000, 0.2, kRate);
+  auto shortClip = Tone(500, 0.01, kMixerRate);
+  auto longClip = Tone(1000, 0.2, kMixerRate);
 
-  VoiceMixer mixer(kRate), reference(kRate);
+  VoiceMixer mixer(kMixerRate), reference(kMixerRate);
   VoiceHandle stale = mixer.Play(shortClip, Params());
   Render(mixer, 1024);
   ASSERT_FALSE(mixer.IsPlaying(stale));
@@ -150,15 +151,15 @@ TEST(VoiceMixer, StaleHandlesAreIgnored) {
   mixer.SetPan(stale, -1);
   EXPECT_FALSE(mixer.IsPlaying(stale));
   EXPECT_TRUE(mixer.IsPlaying(current));
-  EXPECT_EQ(Render(mixer, kRate / 10), Render(reference, kRate / 10));
+  EXPECT_EQ(Render(mixer, kMixerRate / 10), Render(reference, kMixerRate / 10));
 
   // A stolen voice's handle is stale as well.
-  VoiceMixer full(kRate);
+  VoiceMixer full(kMixerRate);
   std::vector<VoiceHandle> handles;
   for (int i = 0; i < VoiceMixer::kMaxVoices; ++i)
-    handles.push_back(full.Play(Tone(100 + i, 0.05, kRate), Params(1, 0.01f, true)));
+    handles.push_back(full.Play(Tone(100 + i, 0.05, kMixerRate), Params(1, 0.01f, true)));
   Render(full, 512);
-  VoiceHandle newest = full.Play(Tone(3000, 0.05, kRate), Params(1, 0.01f, true));
+  VoiceHandle newest = full.Play(Tone(3000, 0.05, kMixerRate), Params(1, 0.01f, true));
   EXPECT_EQ(newest.slot, handles[0].slot);  // the oldest was stolen
   EXPECT_FALSE(full.IsPlaying(handles[0]));
   EXPECT_TRUE(full.IsPlaying(handles[1]));
@@ -168,11 +169,11 @@ TEST(VoiceMixer, StaleHandlesAreIgnored) {
 }
 
 TEST(VoiceMixer, OneClipCannotTakeMoreThanItsShareOfVoices) {
-  VoiceMixer mixer(kRate);
-  auto thud = Tone(80, 0.5, kRate);
+  VoiceMixer mixer(kMixerRate);
+  auto thud = Tone(80, 0.5, kMixerRate);
   std::vector<VoiceHandle> thuds;
   for (int i = 0; i < VoiceMixer::kMaxVoicesPerClip + 1; ++i) thuds.push_back(mixer.Play(thud, Params()));
-  VoiceHandle other = mixer.Play(Tone(440, 0.5, kRate), Params());
+  VoiceHandle other = mixer.Play(Tone(440, 0.5, kMixerRate), Params());
   EXPECT_FALSE(mixer.IsPlaying(thuds[0]));
   for (std::size_t i = 1; i < thuds.size(); ++i) EXPECT_TRUE(mixer.IsPlaying(thuds[i]));
   EXPECT_TRUE(mixer.IsPlaying(other));
@@ -182,18 +183,18 @@ TEST(VoiceMixer, OneClipCannotTakeMoreThanItsShareOfVoices) {
 // One-shots started at different times overlap: the output is their sum,
 // sample for sample, and a quiet voice passes through the mix unchanged.
 TEST(VoiceMixer, OverlappingOneShotsAddUp) {
-  auto a = Tone(700, 0.1, kRate, 0.3f);
-  auto b = Tone(1100, 0.1, kRate, 0.3f);
-  VoiceMixer both(kRate), onlyA(kRate), onlyB(kRate);
+  auto a = Tone(700, 0.1, kMixerRate, 0.3f);
+  auto b = Tone(1100, 0.1, kMixerRate, 0.3f);
+  VoiceMixer both(kMixerRate), onlyA(kMixerRate), onlyB(kMixerRate);
   both.Play(a, Params());
   onlyA.Play(a, Params());
   auto headBoth = Render(both, 1536);
   auto headA = Render(onlyA, 1536);
   both.Play(b, Params());
   onlyB.Play(b, Params());
-  auto tailBoth = Render(both, kRate / 10);
-  auto tailA = Render(onlyA, kRate / 10);
-  auto tailB = Render(onlyB, kRate / 10);
+  auto tailBoth = Render(both, kMixerRate / 10);
+  auto tailA = Render(onlyA, kMixerRate / 10);
+  auto tailB = Render(onlyB, kMixerRate / 10);
 
   EXPECT_EQ(headBoth, headA);
   for (std::size_t i = 0; i < 1536; ++i) ASSERT_NEAR(headA[2 * i], a->Samples()[i], 1e-6) << i;
@@ -208,18 +209,18 @@ TEST(VoiceMixer, OverlappingOneShotsAddUp) {
 TEST(VoiceMixer, InterpolatesBetweenFramesForMonoAndStereo) {
   const double hzL = 300, hzR = 1300;
   std::vector<float> stereo;
-  for (int f = 0; f < kRate / 5; ++f) {
-    stereo.push_back(0.4f * static_cast<float>(std::sin(kTwoPi * hzL * f / kRate)));
-    stereo.push_back(0.4f * static_cast<float>(std::sin(kTwoPi * hzR * f / kRate)));
+  for (int f = 0; f < kMixerRate / 5; ++f) {
+    stereo.push_back(0.4f * static_cast<float>(std::sin(kTwoPi * hzL * f / kMixerRate)));
+    stereo.push_back(0.4f * static_cast<float>(std::sin(kTwoPi * hzR * f / kMixerRate)));
   }
-  auto stereoClip = std::make_shared<const engine::AudioClip>(stereo, 2, kRate);
+  auto stereoClip = std::make_shared<const engine::AudioClip>(stereo, 2, kMixerRate);
   const float pitch = 0.73f;
-  VoiceMixer mixer(kRate);
+  VoiceMixer mixer(kMixerRate);
   mixer.Play(stereoClip, Params(pitch));
   auto out = Render(mixer, 4096);
   float maxError = 0;
   for (std::size_t i = 0; i < 4096; ++i) {
-    const double t = pitch * static_cast<double>(i) / kRate;
+    const double t = pitch * static_cast<double>(i) / kMixerRate;
     maxError =
         std::max(maxError, std::fabs(out[2 * i] - 0.4f * static_cast<float>(std::sin(kTwoPi * hzL * t))));
     maxError =
@@ -227,13 +228,13 @@ TEST(VoiceMixer, InterpolatesBetweenFramesForMonoAndStereo) {
   }
   EXPECT_LT(maxError, InterpolationBound(0.4, hzR));
 
-  VoiceMixer monoMixer(kRate);
-  monoMixer.Play(Tone(1300, 0.2, kRate, 0.4f), Params(1.37f));
+  VoiceMixer monoMixer(kMixerRate);
+  monoMixer.Play(Tone(1300, 0.2, kMixerRate, 0.4f), Params(1.37f));
   auto mono = Render(monoMixer, 4096);
   maxError = 0;
   for (std::size_t i = 0; i < 4096; ++i) {
     const float expect =
-        0.4f * static_cast<float>(std::sin(kTwoPi * 1300 * 1.37 * static_cast<double>(i) / kRate));
+        0.4f * static_cast<float>(std::sin(kTwoPi * 1300 * 1.37 * static_cast<double>(i) / kMixerRate));
     maxError = std::max({maxError, std::fabs(mono[2 * i] - expect), std::fabs(mono[2 * i + 1] - expect)});
   }
   EXPECT_LT(maxError, InterpolationBound(0.4, 1300));
@@ -247,10 +248,10 @@ TEST(VoiceMixer, VolumeAndPanShapeTheChannels) {
       {1, 0, 1, 1}, {0.5f, 0, 0.5f, 0.5f}, {1, -1, std::sqrt(2.f), 0}, {1, 1, 0, std::sqrt(2.f)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << c.pan);
-    VoiceMixer mixer(kRate);
+    VoiceMixer mixer(kMixerRate);
     VoiceParams p = Params(1, c.volume);
     p.pan = c.pan;
-    mixer.Play(Tone(500, 0.1, kRate, 0.25f), p);
+    mixer.Play(Tone(500, 0.1, kMixerRate, 0.25f), p);
     auto out = Render(mixer, 2048);
     EXPECT_NEAR(MaxAbs(Channel(out, 0)), 0.25f * c.expectLeft, 1e-3);
     EXPECT_NEAR(MaxAbs(Channel(out, 1)), 0.25f * c.expectRight, 1e-3);
@@ -259,9 +260,9 @@ TEST(VoiceMixer, VolumeAndPanShapeTheChannels) {
 
 // Volume changes and stops ramp across one buffer instead of jumping.
 TEST(VoiceMixer, VolumeChangesAndStopsRampWithoutSteps) {
-  std::vector<float> dc(kRate, 0.5f);  // a constant makes the gain curve visible
-  auto clip = std::make_shared<const engine::AudioClip>(dc, 1, kRate);
-  VoiceMixer mixer(kRate);
+  std::vector<float> dc(kMixerRate, 0.5f);  // a constant makes the gain curve visible
+  auto clip = std::make_shared<const engine::AudioClip>(dc, 1, kMixerRate);
+  VoiceMixer mixer(kMixerRate);
   VoiceHandle h = mixer.Play(clip, Params(1, 1, true));
   Render(mixer, 512);
   mixer.SetVolume(h, 0.2f);
@@ -283,9 +284,9 @@ TEST(VoiceMixer, VolumeChangesAndStopsRampWithoutSteps) {
 TEST(VoiceMixer, LimiterKeepsLoudBurstsInsideFullScale) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pitch(0.5f, 2.f);
-  VoiceMixer mixer(kRate);
+  VoiceMixer mixer(kMixerRate);
   std::vector<ClipPtr> clips;
-  for (int i = 0; i < 4; ++i) clips.push_back(Tone(80 + 170 * i, 0.3, kRate, 1.f));
+  for (int i = 0; i < 4; ++i) clips.push_back(Tone(80 + 170 * i, 0.3, kMixerRate, 1.f));
   float peak = 0;
   float unlimited = 0;
   for (int i = 0; i < 30; ++i) {
@@ -293,7 +294,7 @@ TEST(VoiceMixer, LimiterKeepsLoudBurstsInsideFullScale) {
     unlimited += 1;
     peak = std::max(peak, MaxAbs(Render(mixer, 256)));
   }
-  peak = std::max(peak, MaxAbs(Render(mixer, kRate)));
+  peak = std::max(peak, MaxAbs(Render(mixer, kMixerRate)));
   EXPECT_LE(peak, 1.f);
   EXPECT_GT(peak, 0.95f);  // it was really driven into the limiter
 
@@ -311,8 +312,8 @@ TEST(VoiceMixer, LimiterKeepsLoudBurstsInsideFullScale) {
 // Music already in the buffer is kept; master gain 0 (sound off) and the
 // application pause silence everything; a pause keeps voices where they are.
 TEST(VoiceMixer, MasterGainAndPauseCoverTheWholeOutput) {
-  VoiceMixer mixer(kRate);
-  VoiceHandle h = mixer.Play(Tone(1000, 0.5, kRate, 0.3f), Params(1, 1, false, false));
+  VoiceMixer mixer(kMixerRate);
+  VoiceHandle h = mixer.Play(Tone(1000, 0.5, kMixerRate, 0.3f), Params(1, 1, false, false));
   std::vector<float> music(1024, 0.25f);
   mixer.Mix(music.data(), 512);
   EXPECT_NEAR(music[0], 0.25f, 1e-6f);  // music + voice sample 0 (= 0)
@@ -327,20 +328,20 @@ TEST(VoiceMixer, MasterGainAndPauseCoverTheWholeOutput) {
   mixer.SetMasterGain(1);
   Render(mixer, 512);
   mixer.SetPaused(true);
-  auto paused = Render(mixer, kRate);
+  auto paused = Render(mixer, kMixerRate);
   EXPECT_EQ(MaxAbs(paused), 0.f);
   EXPECT_TRUE(mixer.IsPlaying(h));
   mixer.SetPaused(false);
-  auto rest = Channel(Render(mixer, kRate), 0);
-  EXPECT_NEAR(static_cast<double>(AudibleEnd(rest)) / kRate, 0.5 - 4 * 512.0 / kRate, 0.002);
+  auto rest = Channel(Render(mixer, kMixerRate), 0);
+  EXPECT_NEAR(static_cast<double>(AudibleEnd(rest)) / kMixerRate, 0.5 - 4 * 512.0 / kMixerRate, 0.002);
 }
 
 // When the audio thread stops draining commands, plays fail visibly (no
 // handle that claims to play) and one warning names the cause.
 TEST(VoiceMixer, AFullCommandQueueRefusesPlaysInsteadOfPretending) {
   engine::LogCapture log;
-  VoiceMixer mixer(kRate);
-  auto clip = Tone(1000, 0.01, kRate);
+  VoiceMixer mixer(kMixerRate);
+  auto clip = Tone(1000, 0.01, kMixerRate);
   int accepted = 0;
   VoiceHandle last;
   for (int i = 0; i < 1100; ++i) {

@@ -15,7 +15,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
+constexpr float kAnimFrame = 1.f / 60.f;
 
 AnimationTrack Track(const char* interpolation, std::vector<AnimationKey> keys) {
   AnimationTrack t;
@@ -69,7 +69,7 @@ struct Rig {
     anim->Play();
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) world.Frame(kFrame);
+    for (int i = 0; i < n; ++i) world.Frame(kAnimFrame);
   }
   float X() const { return arm->transform().LocalPosition().x; }
 };
@@ -123,7 +123,7 @@ TEST(KeyframeAnimationTest, ContentTracksTurnScaleAndMoveChildrenAndBadKeysAreSk
   ASSERT_NE(anim, nullptr);
   EXPECT_TRUE(log.Has(LogLevel::Warning, "skips 1 key")) << "a key with three values on a one-value track";
   EXPECT_FLOAT_EQ(anim->Time(), 1) << "the offset starts it one second in";
-  for (int i = 0; i < 60; ++i) world.Frame(kFrame);  // now at 2 s
+  for (int i = 0; i < 60; ++i) world.Frame(kAnimFrame);  // now at 2 s
   EXPECT_NEAR(o->Find("Head")->transform().LocalPosition().y, 3, 0.01f);
   EXPECT_NEAR(o->Find("Head/Wheel")->transform().LocalEulerAngles().z, 180, 0.5f);
   EXPECT_NEAR(o->transform().LocalScale().x, 2, 0.01f);
@@ -149,7 +149,7 @@ TEST(KeyframeAnimationTest, AnAnimatedKinematicBodyShovesWhatItMeets) {
   ball->transform().SetPosition({1.2f, 0, 0});
   ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
   auto* body = ball->AddComponent<RigidBody>();
-  for (int i = 0; i < 40; ++i) world.Frame(kFrame);
+  for (int i = 0; i < 40; ++i) world.Frame(kAnimFrame);
   EXPECT_GT(body->Velocity().x, 3) << "the ram moves 6 m/s and hands its speed on";
   EXPECT_GT(ball->transform().Position().x, 3.5f);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,6 +284,24 @@ TEST_F(PrefStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
       {"damaged page", [&] { WriteAll(path_, pageDamaged); }},
       {"truncated", [&] { WriteAll(path_, real.substr(0, 4096 + 100)); }},
       {"prefs table of another layout", wrongLayout},
+      // A valid database that is not ours is not adopted (and so never
+      // changed): the player's other file stays whole beside the fresh one.
+      {"only another table",
+       [&] {
+         OtherConnection(path_).Exec("CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('keep me')");
+       }},
+      {"our table and another",
+       [&] {
+         OtherConnection db(path_);
+         db.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
+         db.Exec("CREATE TABLE notes(t TEXT)");
+       }},
+      {"our table with a trigger",
+       [&] {
+         OtherConnection db(path_);
+         db.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
+         db.Exec("CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,26 +330,84 @@ TEST_F(PrefStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
   }
 }
 
-TEST_F(PrefStoreTest, UsableFileWithoutThePrefsTableIsKept) {
-  for (bool empty : {true, false}) {
-    SCOPED_TRACE(empty ? "empty file" : "database with another table");
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    if (empty) {
-      WriteAll(path_, "");
-    } else {
-      OtherConnection db(path_);
-      db.Exec("CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('keep me')");
+TEST_F(PrefStoreTest, EmptyFileIsAdoptedAsAFreshStore) {
+  WriteAll(path_, "");
+  LogCapture log;
+  auto store = PrefStore::Open(path_);
+  store->SetInt("coins", 3);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_TRUE(BrokenFiles(dir_).empty());
+  EXPECT_EQ(Query(path_, "SELECT value FROM prefs WHERE key = 'coins'"), (Rows{{"3"}}));
+}
+
+// A healthy store that can't be opened this time (no permission, a full
+// disk) keeps the player's progress: the file is not touched, this launch
+// runs in memory, and the next launch opens it again.
+TEST_F(PrefStoreTest, HealthyFileThatCannotBeOpenedIsLeftForTheNextLaunch) {
+  struct Case {
+    const char* name;
+    // Makes `path` unopenable; false when this machine can't (the case is
+    // skipped). Returns the undo.
+    std::function<bool(const fs::path& dir, std::function<void()>& undo)> block;
+    bool asNobody;  // open as an unprivileged user (root ignores permissions)
+  };
+  const std::vector<Case> cases = {
+      {"no permission",
+       [](const fs::path& dir, std::function<void()>& undo) {
+         fs::permissions(dir / "prefs.sqlite", fs::perms::none);
+         fs::permissions(dir, fs::perms::all);  // the folder itself is open to all
+         undo = [dir] {
+           fs::permissions(dir / "prefs.sqlite", fs::perms::owner_read | fs::perms::owner_write);
+           fs::permissions(dir, fs::perms::owner_all);
+         };
+         return true;
+       },
+       true},
+      {"disk full",
+       [](const fs::path& dir, std::function<void()>& undo) {
+         // Fill the small file system the store lives on.
+         std::ofstream filler(dir / "filler", std::ios::binary);
+         std::string block(4096, 'f');
+         for (int i = 0; i < 100000 && filler.write(block.data(), block.size()); ++i) filler.flush();
+         undo = [dir] { fs::remove(dir / "filler"); };
+         return true;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = dir_ / "store";
+    fs::create_directories(dir);
+    bool mounted = false;
+    if (std::string(c.name) == "disk full") {
+      mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k,mode=0700") == 0;
+      if (!mounted) {
+        std::printf("skipped: cannot mount a small file system here\n");
+        continue;
+      }
     }
-    LogCapture log;
-    auto store = PrefStore::Open(path_);
-    store->SetInt("coins", 3);
-    EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    EXPECT_TRUE(BrokenFiles(dir_).empty());
-    EXPECT_EQ(Query(path_, "SELECT value FROM prefs WHERE key = 'coins'"), (Rows{{"3"}}));
-    if (!empty) {
-      EXPECT_EQ(Query(path_, "SELECT t FROM notes"), (Rows{{"keep me"}}));
-    }
+    const std::string path = (dir / "prefs.sqlite").string();
+    PrefStore::Open(path)->SetInt("coins", 41);
+    const std::string before = ReadAll(path);
+    std::function<void()> undo;
+    ASSERT_TRUE(c.block(dir, undo));
+    int result = RunInChild([&] {
+      if (c.asNobody && geteuid() == 0 && setuid(65534) != 0) return 100;
+      LogCapture log;
+      auto store = PrefStore::Open(path);
+      if (store->IsPersistent()) return 1;
+      if (!log.Has(LogLevel::Error, path) || !log.Has(LogLevel::Error, "left as it is")) return 2;
+      store->SetInt("coins", 5);  // the game goes on in memory
+      if (store->GetInt("coins") != 5) return 3;
+      return 0;
+    });
+    undo();
+    EXPECT_EQ(result, 0) << "1: opened, 2: no error line, 3: no memory store";
+    EXPECT_TRUE(BrokenFiles(dir).empty()) << "a healthy file must not be moved aside";
+    EXPECT_TRUE(ReadAll(path) == before) << "the file is untouched";
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("coins"), 41) << "the next launch has the progress";
+    if (mounted) umount2(dir.c_str(), MNT_DETACH);
+    fs::remove_all(dir);
   }
 }
 

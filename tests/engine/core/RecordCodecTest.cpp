@@ -17,54 +17,54 @@ using engine::LogCapture;
 using engine::LogLevel;
 namespace records = engine::records;
 
-enum class Kind { A = 0, B = 1 };
+enum class RecordKind { A = 0, B = 1 };
 
-struct Prize {
+struct RecordPrize {
   int id = 0;
-  Kind kind = Kind::A;
+  RecordKind kind = RecordKind::A;
   std::string name;
   template <typename T>
   static void Describe(T& t) {
-    t.Field("id", &Prize::id).Field("kind", &Prize::kind).Field("name", &Prize::name);
+    t.Field("id", &RecordPrize::id).Field("kind", &RecordPrize::kind).Field("name", &RecordPrize::name);
   }
-  bool operator==(const Prize&) const = default;
+  bool operator==(const RecordPrize&) const = default;
 };
 
-struct Tally {
+struct RecordTally {
   int count = 0;
   bool done = false;
   template <typename T>
   static void Describe(T& t) {
-    t.Field("count", &Tally::count).Field("done", &Tally::done);
+    t.Field("count", &RecordTally::count).Field("done", &RecordTally::done);
   }
-  bool operator==(const Tally&) const = default;
+  bool operator==(const RecordTally&) const = default;
 };
 
 // Fields deliberately not in alphabetical order.
-struct Sheet {
+struct RecordSheet {
   int zeta = 0;
   std::optional<std::string> note;
   std::vector<int> tiers;
-  std::vector<Prize> prizes;
-  std::map<std::string, Tally> tallies;
+  std::vector<RecordPrize> prizes;
+  std::map<std::string, RecordTally> tallies;
   float scale = 1;
   template <typename T>
   static void Describe(T& t) {
-    t.Field("zeta", &Sheet::zeta)
-        .Field("note", &Sheet::note)
-        .Field("tiers", &Sheet::tiers)
-        .Field("prizes", &Sheet::prizes)
-        .Field("tallies", &Sheet::tallies)
-        .Field("scale", &Sheet::scale);
+    t.Field("zeta", &RecordSheet::zeta)
+        .Field("note", &RecordSheet::note)
+        .Field("tiers", &RecordSheet::tiers)
+        .Field("prizes", &RecordSheet::prizes)
+        .Field("tallies", &RecordSheet::tallies)
+        .Field("scale", &RecordSheet::scale);
   }
-  bool operator==(const Sheet&) const = default;
+  bool operator==(const RecordSheet&) const = default;
 };
 
-Sheet Sample() {
-  Sheet s;
+RecordSheet SampleSheet() {
+  RecordSheet s;
   s.zeta = -7;
   s.tiers = {10, 50, 100};
-  s.prizes = {{3, Kind::B, "Saw"}, {4, Kind::A, ""}};
+  s.prizes = {{3, RecordKind::B, "Saw"}, {4, RecordKind::A, ""}};
   s.tallies = {{"-2", {5, true}}, {"12", {0, false}}};
   s.scale = 0.5f;
   return s;
@@ -72,14 +72,16 @@ Sheet Sample() {
 
 }  // namespace
 
+TW_ENUM_RANGE(RecordKind, 0, 1);
+
 TEST(RecordCodec, WritesFieldsInTheirOrderAndReadsThemBack) {
-  Sheet s = Sample();
+  RecordSheet s = SampleSheet();
   const std::string text = records::ToText(s);
   EXPECT_EQ(text,
             R"({"zeta":-7,"note":null,"tiers":[10,50,100],"prizes":[{"id":3,"kind":1,"name":"Saw"},)"
             R"({"id":4,"kind":0,"name":""}],"tallies":{"-2":{"count":5,"done":true},)"
             R"("12":{"count":0,"done":false}},"scale":0.5})");
-  Sheet back;
+  RecordSheet back;
   LogCapture log;
   ASSERT_TRUE(records::FromText(text, back, "sheet"));
   EXPECT_EQ(back, s);
@@ -91,7 +93,7 @@ TEST(RecordCodec, WritesFieldsInTheirOrderAndReadsThemBack) {
 }
 
 TEST(RecordCodec, AnOptionalFieldMayBeAbsent) {
-  Sheet back;
+  RecordSheet back;
   back.note = "old";
   ASSERT_TRUE(records::FromText(R"({"zeta":1,"tiers":[],"prizes":[],"tallies":{},"scale":2})", back, "s"));
   EXPECT_FALSE(back.note.has_value());
@@ -119,20 +121,20 @@ TEST(RecordCodec, DamagedTextFailsWithALineAndLeavesTheValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Sheet value = Sample();
+    RecordSheet value = SampleSheet();
     LogCapture log;
     EXPECT_FALSE(records::FromText(c.text, value, "sheet"));
-    EXPECT_EQ(value, Sample()) << "a failed read changed the value";
+    EXPECT_EQ(value, SampleSheet()) << "a failed read changed the value";
     EXPECT_GE(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Has(LogLevel::Error, c.line)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
   }
 }
 
 TEST(RecordCodec, AnUnknownFieldIsSkippedWithAWarning) {
-  Tally t;
+  RecordTally t;
   LogCapture log;
   ASSERT_TRUE(records::FromText(R"({"count":3,"done":true,"extra":[1]})", t, "tally"));
-  EXPECT_EQ(t, (Tally{3, true}));
+  EXPECT_EQ(t, (RecordTally{3, true}));
   EXPECT_TRUE(log.Has(LogLevel::Warning, "$.extra: unknown field"));
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,10 +130,34 @@ TEST_F(ResourcesTest, WriteFileAtomicReplacesWholeFilesOrReportsFailure) {
     LogCapture log;
     EXPECT_FALSE(resources::WriteFileAtomic(c.target.string(), "data"));
     EXPECT_TRUE(log.Has(LogLevel::Error, c.target.string()));
-    EXPECT_FALSE(fs::exists(c.target.string() + ".tmp"));
   }
   EXPECT_TRUE(fs::is_directory(base_ / "a folder"));
   EXPECT_FALSE(resources::ReadFile((base_ / "no such file").string()));
+  // No temporary file is left behind, after success or failure.
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(base_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a folder", "content", "generated", "save.json"}));
+}
+
+// Another local program may plant links in the data folder: at the name a
+// temporary file once had, or at the target itself. Neither is written
+// through; the target becomes a file of its own.
+TEST_F(ResourcesTest, WriteFileAtomicNeverWritesThroughAPlantedLink) {
+  const fs::path outside = base_ / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(base_ / "data");
+  WriteAll(outside / "victim", "precious");
+  WriteAll(outside / "victim2", "precious too");
+  fs::create_symlink(outside / "victim", base_ / "data/save.json.tmp");
+  fs::create_symlink(outside / "victim2", base_ / "data/link.json");
+  EXPECT_TRUE(resources::WriteFileAtomic((base_ / "data/save.json").string(), "mine"));
+  EXPECT_TRUE(resources::WriteFileAtomic((base_ / "data/link.json").string(), "mine too"));
+  EXPECT_EQ(resources::ReadFile((outside / "victim").string()), "precious");
+  EXPECT_EQ(resources::ReadFile((outside / "victim2").string()), "precious too");
+  EXPECT_EQ(resources::ReadFile((base_ / "data/save.json").string()), "mine");
+  EXPECT_FALSE(fs::is_symlink(base_ / "data/link.json"));
+  EXPECT_EQ(resources::ReadFile((base_ / "data/link.json").string()), "mine too");
 }
 
 TEST_F(ResourcesTest, PathsJoinAndMakeDirs) {

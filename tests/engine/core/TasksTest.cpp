@@ -144,11 +144,11 @@ TEST_F(TasksTest, SubTaskExceptionsAreRethrownInTheParent) {
   EXPECT_EQ(loop.sched.LiveCount(), 0u);
 }
 
-struct Owner {
+struct TaskOwner {
   TaskScope* scope;
 };
 
-Task ThrowsAfterDestroyingParentScope(Owner* owner, bool waitFirst) {
+Task ThrowsAfterDestroyingParentScope(TaskOwner* owner, bool waitFirst) {
   Guard guard;
   if (waitFirst) co_await NextFrame();
   delete owner->scope;
@@ -156,7 +156,7 @@ Task ThrowsAfterDestroyingParentScope(Owner* owner, bool waitFirst) {
   throw std::runtime_error("late");
 }
 
-Task ParentOfThrower(Owner* owner, bool waitFirst, bool* past) {
+Task ParentOfThrower(TaskOwner* owner, bool waitFirst, bool* past) {
   co_await ThrowsAfterDestroyingParentScope(owner, waitFirst);
   *past = true;
 }
@@ -166,7 +166,7 @@ TEST_F(TasksTest, ChildFailureDuringTheParentsStopIsReported) {
     FakeLoop loop;
     Reports reports;
     CollectReports(loop.sched, &reports);
-    Owner owner{new TaskScope(loop.sched)};
+    TaskOwner owner{new TaskScope(loop.sched)};
     bool past = false;
     owner.scope->Start(ParentOfThrower(&owner, waitFirst, &past), "parent");
     loop.Frames(2);

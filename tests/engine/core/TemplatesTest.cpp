@@ -54,6 +54,26 @@ struct Holder : Component {
 };
 TW_REGISTER_COMPONENT(Holder)
 
+}  // namespace
+
+enum class Mood { Calm = 0, Angry = 1, Asleep = 2 };
+TW_ENUM_RANGE(Mood, 0, 2);
+
+namespace {
+
+// A component with an enum field and a list-of-references property (which
+// the loader can't resolve: the property's value is a temporary copy).
+struct Moody : Component {
+  Mood mood = Mood::Calm;
+  std::vector<Part*> friends_;
+  const std::vector<Part*>& Friends() const { return friends_; }
+  void SetFriends(const std::vector<Part*>& f) { friends_ = f; }
+  static void Describe(FieldTable<Moody>& t) {
+    t.Field("mood", &Moody::mood).Property("friends", &Moody::Friends, &Moody::SetFriends);
+  }
+};
+TW_REGISTER_COMPONENT(Moody)
+
 class ContentDir {
  public:
   ContentDir() {
@@ -208,6 +228,124 @@ TEST(TemplatesTest, NestedTemplatesOverridesAndTemplateReferences) {
   EXPECT_TRUE(log.Has(LogLevel::Error, "Loop.json: Loop/Me: template"));
   ASSERT_NE(loop->Find("Me"), nullptr);
   EXPECT_TRUE(loop->Find("Me")->Children().empty());
+}
+
+// Files that once wrote into freed memory, overflowed the stack or converted
+// out-of-range numbers: each is one error line naming the file and the path,
+// and the rest of the file loads.
+TEST(TemplatesTest, HostileValuesAreRefusedWithOneErrorLineEach) {
+  struct Case {
+    const char* name;
+    const char* json;
+    const char* error;  // expected fragment of the one error line
+  };
+  const Case cases[] = {
+      {"TwiceListed",
+       R"({"name": "R", "children": [{"name": "A", "components": [{"type": "Part"}]}],
+           "components": [{"type": "Part", "links": ["A"]}, {"type": "Part", "links": ["A", "A", "A"]}]})",
+       "TwiceListed.json: R: components[1]: component 'Part' is listed twice"},
+      {"HugeLayer", R"({"name": "R", "layer": 3e9})",
+       "HugeLayer.json: R: layer: integer 3000000000.0 is out of range"},
+      {"HugeInt", R"({"name": "R", "components": [{"type": "Part", "hits": 1e20}]})",
+       "HugeInt.json: R: Part: hits: integer 1e+20 is out of range"},
+      {"HugeUnsigned", R"({"name": "R", "components": [{"type": "Part", "hits": 18446744073709551615}]})",
+       "R: Part: hits: integer 18446744073709551615 is out of range"},
+      {"HugeFloat", R"({"name": "R", "components": [{"type": "Part", "mass": 1e300}]})",
+       "R: Part: mass: number 1e+300 is out of range"},
+      {"HugeVector", R"({"name": "R", "position": [1, -1e300]})",
+       "R: position: expected [x, y] or [x, y, z], element 1"},
+      {"BadEnum", R"({"name": "R", "components": [{"type": "Moody", "mood": 999}]})",
+       "BadEnum.json: R: Moody: mood: enum value 999 is not one of 0..2"},
+      {"NegativeEnum", R"({"name": "R", "components": [{"type": "Moody", "mood": -1}]})",
+       "R: Moody: mood: enum value -1"},
+      {"BadInterpolation", R"({"name": "R", "components": [{"type": "RigidBody", "interpolation": 999}]})",
+       "R: RigidBody: interpolation: enum value 999 is not one of 0..2"},
+      {"RefProperty",
+       R"({"name": "R", "components": [{"type": "Part"}, {"type": "Moody", "friends": ["."]}]})",
+       "R: Moody: friends: references can't be set through a property"},
+  };
+  ContentDir content;
+  for (const Case& c : cases) content.Write(std::string("Props/") + c.name + ".json", c.json);
+  World world;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    GameObject* t = templates::Load(world, std::string("Props/") + c.name);
+    ASSERT_NE(t, nullptr) << "the rest of the file loads";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Has(LogLevel::Error, c.error)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    world.Instantiate(*t);  // copies of what was loaded are sound
+  }
+  GameObject* twice = templates::Load(world, "Props/TwiceListed");
+  EXPECT_EQ(twice->GetComponents<Part>().size(), 1u);
+  EXPECT_EQ(twice->GetComponent<Part>()->links, std::vector<Part*>{twice->Find("A")->GetComponent<Part>()})
+      << "the first entry holds";
+  EXPECT_EQ(templates::Load(world, "Props/BadEnum")->GetComponent<Moody>()->mood, Mood::Calm);
+  EXPECT_EQ(templates::Load(world, "Props/HugeLayer")->Layer(), 0);
+}
+
+// The same object overridden twice re-reads a list of references: the
+// fix-ups of the first read must not write into the freed list.
+TEST(TemplatesTest, AListOfReferencesReadTwiceResolvesTheSecondRead) {
+  ContentDir content;
+  content.Write("Props/Pair.json", R"({"name": "Pair", "children": [
+      {"name": "A", "components": [{"type": "Part"}]}, {"name": "B", "components": [{"type": "Part"}]}]})");
+  content.Write("Level/Twice.json", R"({"name": "Twice", "template": "Props/Pair", "children": [
+      {"override": "A", "components": [{"type": "Part", "links": ["B"]}]},
+      {"override": "A", "components": [{"type": "Part", "links": ["B", "A", "B", "A", "B", "A", "B"]}]}]})");
+  World world;
+  LogCapture log;
+  GameObject* t = templates::Load(world, "Level/Twice");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  Part* a = t->Find("A")->GetComponent<Part>();
+  Part* b = t->Find("B")->GetComponent<Part>();
+  EXPECT_EQ(a->links, (std::vector<Part*>{b, a, b, a, b, a, b}));
+}
+
+// Deep trees are cut at a fixed depth with one error line; a huge name is
+// logged short. Without the limit 20 000 levels overflow the stack.
+TEST(TemplatesTest, DeepTreesAndHugeNamesAreBounded) {
+  auto nested = [](int levels, const std::string& name) {
+    std::string json;
+    for (int i = 0; i < levels; ++i) json += R"({"name": ")" + name + R"(", "children": [)";
+    json += R"({"name": "Leaf"})";
+    for (int i = 0; i < levels; ++i) json += "]}";
+    return json;
+  };
+  ContentDir content;
+  content.Write("Props/Deep.json", nested(20000, "N"));
+  content.Write("Props/Fits.json", nested(255, "N"));
+  content.Write("Props/Named.json", nested(3, std::string(1 << 20, 'x')));
+  World world;
+  LogCapture log;
+  GameObject* deep = templates::Load(world, "Props/Deep");
+  ASSERT_NE(deep, nullptr);
+  ASSERT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Deep.json: N/N/N/"));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "nested more than 256 levels deep"));
+  int depth = 1;
+  for (GameObject* o = deep; !o->Children().empty(); o = o->Children()[0].get()) ++depth;
+  EXPECT_EQ(depth, 256);
+  log.Clear();
+  GameObject* fits = templates::Load(world, "Props/Fits");
+  EXPECT_EQ(log.Count(LogLevel::Error), 0) << "256 levels load whole";
+  depth = 1;
+  GameObject* leaf = fits;
+  for (; !leaf->Children().empty(); leaf = leaf->Children()[0].get()) ++depth;
+  EXPECT_EQ(depth, 256);
+  EXPECT_EQ(leaf->Name(), "Leaf");
+
+  content.Write("Props/NamedBad.json", R"({"name": ")" + std::string(1 << 20, 'y') + R"(", "wings": 1,
+      "components": [{"type": "Part", "mass": "heavy", "links": [")" +
+                                           std::string(1 << 20, 'z') + R"("]}]})");
+  log.Clear();
+  ASSERT_NE(templates::Load(world, "Props/Named"), nullptr);
+  ASSERT_NE(templates::Load(world, "Props/NamedBad"), nullptr);
+  ASSERT_EQ(log.Count(LogLevel::Error), 3);
+  for (auto& l : log.Lines()) EXPECT_LT(l.text.size(), 1000u) << l.text.substr(0, 200);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "yyyy...(+"));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "no object at path 'zzzz"));
 }
 
 TEST(TemplatesTest, ScenesLoadByIndexInTheBackgroundWithHeldActivation) {

@@ -30,8 +30,13 @@ class TestServer {
 
   httplib::Server& Http() { return *server_; }
   // Registers handlers before Start.
+  // Returns once the server accepts: a stop() that came before its loop ran
+  // would be lost, and the join in Stop() would wait forever.
   void Start() {
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void Stop() {
     stopping = true;

@@ -250,6 +250,13 @@ TEST_F(AnalyticsFileTest, KilledWritersLeaveOnlyWholeLines) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
   }
+  // A kill inside write() may leave the start of the last line (the kernel
+  // stops at a page boundary once SIGKILL is pending); the next launch cuts
+  // it off before it appends.
+  {
+    LocalAnalytics next(file_.string());
+    next.LogEvent("after", {});
+  }
   const std::string text = ReadAll(file_);
   ASSERT_FALSE(text.empty());
   int bad = 0;
@@ -257,6 +264,27 @@ TEST_F(AnalyticsFileTest, KilledWritersLeaveOnlyWholeLines) {
   EXPECT_EQ(bad, 0) << "of " << lines.size() << " lines";
   EXPECT_EQ(text.back(), '\n') << "the file ends inside a line";
   EXPECT_GT(lines.size(), 12u);
+}
+
+TEST_F(AnalyticsFileTest, ALineCutByAnEarlierStopIsDroppedBeforeTheNextOne) {
+  struct Case {
+    const char* before;
+    const char* kept;
+  };
+  for (const Case& c :
+       {Case{"{\"a\":1}\n{\"b\":", "{\"a\":1}\n"}, Case{"{\"b\":", ""}, Case{"{\"a\":1}\n", "{\"a\":1}\n"}}) {
+    { std::ofstream(file_, std::ios::binary | std::ios::trunc) << c.before; }
+    {
+      LocalAnalytics analytics(file_.string());
+      analytics.LogEvent("next", {});
+    }
+    const std::string text = ReadAll(file_);
+    ASSERT_EQ(text.rfind(c.kept, 0), 0u) << c.before;
+    int bad = 0;
+    auto lines = ReadLines(file_, &bad);
+    EXPECT_EQ(bad, 0) << c.before;
+    EXPECT_EQ(text.back(), '\n');
+  }
 }
 
 }  // namespace

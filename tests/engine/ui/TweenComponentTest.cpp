@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "UIFixture.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/TweenTypes.h"

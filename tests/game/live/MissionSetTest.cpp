@@ -256,7 +256,7 @@ TEST(MissionCatalog, BadEntriesAreSkippedWithALine) {
       {R"({"ID": -4, "goalType": 1, "isOnceTime": true, "EndMissionCount": 5, "NameBreak": null, "reward": 5})",
        "positive ID"},
       {R"({"ID": 23, "goalType": 9, "isOnceTime": false, "EndMissionCount": 5, "NameBreak": null, "reward": 5})",
-       "goal type 9"},
+       "enum value 9 is not one of 0..6"},
       {R"({"ID": 24, "goalType": 0, "isOnceTime": false, "EndMissionCount": 5, "NameBreak": null, "reward": -5})",
        "negative"},
       {R"([1, 2])", "not a valid entry"},

@@ -227,7 +227,7 @@ TEST(SpinCatalog, BadCellsAreSkippedWithALine) {
       {Coin(2, 10, -1), "negative"},
       {Item(2, 1, 7, "Beta", 10, 100), "no Map with ID 7"},
       {Item(2, 1, 1, "Beta", 10, 100), "is not the name of Map 1"},
-      {Item(2, 8, 1, "Alpha", 10, 100), "prize kind 8"},
+      {Item(2, 8, 1, "Alpha", 10, 100), "enum value 8 is not one of 0..4"},
       {Coin(1, 10, 100), "used by an earlier entry"},
       {R"({"ID": 2, "DailyType": 0, "valueCoin": 5, "percent": 5})", "idReward: missing"},
   };

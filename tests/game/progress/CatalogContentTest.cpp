@@ -132,3 +132,21 @@ TEST(CatalogCheck, ReportsBrokenRecordsAndNamesThatFindNoAsset) {
   EXPECT_TRUE(log.Has(LogLevel::Info, "Data/Props: Props/ holds no template yet"));
   EXPECT_TRUE(log.Has(LogLevel::Info, "Data/Map: Sprites/Shop/Maps/ holds no sprite yet"));
 }
+
+// IDs, prices and counts are kept in ints: a larger whole number in a
+// catalog is reported, never narrowed to some other ID.
+TEST(CatalogCheck, WholeNumbersBeyondAnIntAreReported) {
+  TempContent content;
+  content.Write("Data/Map.json", R"([{"ID": 1, "LevelName": "Hill", "Coin": 0},
+      {"ID": 4294967297, "LevelName": "Wraps", "Coin": 0},
+      {"ID": 18446744073709551615, "LevelName": "Huge", "Coin": 0},
+      {"ID": 2, "LevelName": "Rich", "Coin": 3000000000}])");
+  content.Write("Level/Hill.json", R"({"name": "Hill"})");
+  LogCapture log;
+  CheckCatalogs();
+  for (const char* line : {"Data/Map: record 1: \"ID\" must be a whole number",
+                           "Data/Map: record 2: \"ID\" must be a whole number",
+                           "Data/Map: record 3: \"Coin\" must be a whole number of at least 0"})
+    EXPECT_TRUE(log.Has(LogLevel::Error, line)) << line;
+  EXPECT_FALSE(log.Has(LogLevel::Error, "more than one map has ID 1")) << "4294967297 is not ID 1";
+}

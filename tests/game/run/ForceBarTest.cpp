@@ -17,7 +17,7 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
+constexpr float kBarFrame = 1.f / 60.f;
 
 // The bar as the game scene wires it, with the intended 0..1 colours.
 const char* kScene = R"({"objects": [
@@ -41,15 +41,15 @@ class ForceBarTest : public ::testing::Test {
     hint = world.Find("TxtTapAndHold");
     ASSERT_TRUE(bar && sprite && txtStart && hint);
     ASSERT_EQ(bar->BarSprite_.Get(), sprite);
-    world.Frame(kFrame);
+    world.Frame(kBarFrame);
   }
-  void Frames(int n, float dt = kFrame) {
+  void Frames(int n, float dt = kBarFrame) {
     for (int i = 0; i < n; ++i) world.Frame(dt);
   }
   // Holds until the value reaches `v` moving in the sign of `direction`.
   void HoldUntil(float v, float direction) {
     for (int i = 0; i < 200; ++i) {
-      world.Frame(kFrame);
+      world.Frame(kBarFrame);
       if (std::fabs(bar->Value() - v) < 1e-4f && bar->_amount * direction > 0) return;
     }
     FAIL() << "the bar never reached " << v;
@@ -85,13 +85,13 @@ TEST_F(ForceBarTest, ReleaseRightAfterPressKeepsTheValueTheBarHad) {
   // The first step comes with the first frame of the hold.
   bar->ResetBar();
   bar->Click();
-  world.Frame(kFrame);
+  world.Frame(kBarFrame);
   EXPECT_NEAR(bar->Value(), 0.04f, 1e-6f);
 }
 
 TEST_F(ForceBarTest, HoldingBouncesBetweenExactlyZeroAndOneOneStepPerFrame) {
   // Long frames (2+ steps of 0.015 s each) still advance one step; short ones at most one.
-  for (float dt : {kFrame, 1.f / 30.f, 0.25f, 0.01f}) {
+  for (float dt : {kBarFrame, 1.f / 30.f, 0.25f, 0.01f}) {
     SCOPED_TRACE(dt);
     bar->ResetBar();
     bar->_amount = 0.04f;
@@ -129,7 +129,7 @@ TEST_F(ForceBarTest, HoldForcesNormalTimeAndReleasingStopsTheSwing) {
   // A second press restarts the swing rather than running two.
   bar->Click();
   const float before = bar->Value();
-  world.Frame(kFrame);
+  world.Frame(kBarFrame);
   EXPECT_NEAR(bar->Value() - before, 0.04f, 1e-5f);
 
   bar->UnClick();
@@ -145,7 +145,7 @@ TEST_F(ForceBarTest, DirectionSurvivesARelease) {
   HoldUntil(0.8f, -1);
   bar->UnClick();
   bar->Click();
-  world.Frame(kFrame);
+  world.Frame(kBarFrame);
   EXPECT_NEAR(bar->Value(), 0.76f, 1e-4f) << "the next hold goes on falling";
 
   // A reset while falling keeps the direction too: the first step is held at
@@ -154,9 +154,9 @@ TEST_F(ForceBarTest, DirectionSurvivesARelease) {
   bar->ResetBar();
   EXPECT_LT(bar->_amount, 0.f);
   bar->Click();
-  world.Frame(kFrame);
+  world.Frame(kBarFrame);
   EXPECT_EQ(bar->Value(), 0.f);
-  world.Frame(kFrame);
+  world.Frame(kBarFrame);
   EXPECT_NEAR(bar->Value(), 0.04f, 1e-6f);
 }
 

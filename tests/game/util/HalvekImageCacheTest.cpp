@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -52,8 +54,10 @@ TEST_F(ImageCache, SavesAJpegOnceCreatingTheFolder) {
   EXPECT_EQ(Halvek::GetPathTextureFile("icon.jpg"), (folder_ / "icon.jpg").string());
 
   ASSERT_TRUE(Halvek::SaveTextureFile("icon.jpg", TwoColours(64, 32)));
-  EXPECT_TRUE(log.Has(LogLevel::Error, "chưa có thư mục Tumblewreck"));
-  EXPECT_TRUE(log.Has(LogLevel::Error, "Ảnh icon.jpg chưa có!!"));
+  // Normal work is logged at info level, never as an error.
+  EXPECT_TRUE(log.Has(LogLevel::Info, "creating the folder Tumblewreck (chưa có thư mục Tumblewreck)"));
+  EXPECT_TRUE(log.Has(LogLevel::Info, "saving icon.jpg (Ảnh icon.jpg chưa có!!)"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
   EXPECT_TRUE(Halvek::isExistsTextureFile("icon.jpg"));
 
   // It is a JPEG with the image's size and (lossily) its colours.
@@ -82,10 +86,76 @@ TEST_F(ImageCache, SavesAJpegOnceCreatingTheFolder) {
   auto before = fs::last_write_time(path);
   auto size = fs::file_size(path);
   EXPECT_FALSE(Halvek::SaveTextureFile("icon.jpg", TwoColours(8, 8)));
-  EXPECT_TRUE(log.Has(LogLevel::Error, "Ảnh icon.jpg đã có rồi!!"));
+  EXPECT_TRUE(log.Has(LogLevel::Info, "icon.jpg is cached already (Ảnh icon.jpg đã có rồi!!)"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
   EXPECT_EQ(fs::last_write_time(path), before);
   EXPECT_EQ(fs::file_size(path), size);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
+  EXPECT_EQ(files, 1) << "no temporary file is left";
+}
+
+// Links planted in the cache folder (or as the folder) are never followed:
+// each operation refuses them with an error line and the file outside stays.
+TEST_F(ImageCache, PlantedLinksAreRefusedByEveryOperation) {
+  const fs::path outside = fs::path(engine::paths::DataDir()) / "image-cache-outside";
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim") << "precious";
+  fs::create_directories(folder_);
+  ASSERT_TRUE(Halvek::SaveTextureFile("real.jpg", TwoColours(8, 8)));
+  fs::create_symlink(outside / "victim", folder_ / "link.jpg");
+  fs::create_symlink(outside / "victim", folder_ / "new.jpg.tmp");  // the old fixed temporary name
+  {
+    LogCapture log;
+    EXPECT_FALSE(Halvek::isExistsTextureFile("link.jpg"));
+    EXPECT_EQ(Halvek::GetPathTextureFile("link.jpg"), "");
+    EXPECT_FALSE(Halvek::SaveTextureFile("link.jpg", TwoColours(8, 8)));
+    EXPECT_FALSE(Halvek::RenameFile("link.jpg", "moved.jpg"));
+    EXPECT_FALSE(Halvek::RenameFile("real.jpg", "link.jpg"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 5);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "is a symbolic link; refused"));
+  }
+  EXPECT_TRUE(Halvek::SaveTextureFile("new.jpg", TwoColours(8, 8)));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_ / "new.jpg")));
+  EXPECT_TRUE(Halvek::isExistsTextureFile("real.jpg"));
+
+  // The folder itself replaced by a link.
+  fs::remove_all(folder_);
+  fs::create_directory_symlink(outside, folder_);
+  {
+    LogCapture log;
+    EXPECT_FALSE(Halvek::SaveTextureFile("x.jpg", TwoColours(8, 8)));
+    EXPECT_FALSE(Halvek::isExistsTextureFile("victim"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  }
+  fs::remove(folder_);
+  std::string victim;
+  std::getline(std::ifstream(outside / "victim"), victim);
+  EXPECT_EQ(victim, "precious");
+  EXPECT_FALSE(fs::exists(outside / "x.jpg"));
+  fs::remove_all(outside);
+}
+
+// The product name names the folder; a name from the (player-writable)
+// settings that is not a plain name can't move the cache elsewhere.
+TEST_F(ImageCache, AProductNameThatIsNotAPlainNameFallsBack) {
+  const fs::path overridePath = fs::path(engine::paths::DataDir()) / "settings.json";
+  const fs::path escaped = fs::path(engine::paths::DataDir()).parent_path().parent_path() / "escaped";
+  for (const char* name : {"../../escaped", "/tmp/escaped", "", ".."}) {
+    SCOPED_TRACE(name);
+    std::ofstream(overridePath) << R"({"app": {"productName": ")" << name << R"("}})";
+    engine::settings::Reload();
+    LogCapture log;
+    ASSERT_TRUE(Halvek::SaveTextureFile("p.jpg", TwoColours(8, 8)));
+    EXPECT_TRUE(log.Has(LogLevel::Error, "is not a plain folder name"));
+    EXPECT_TRUE(fs::exists(folder_ / "p.jpg"));
+    fs::remove(folder_ / "p.jpg");
+  }
+  fs::remove(overridePath);
+  engine::settings::Reload();
+  EXPECT_FALSE(fs::exists(escaped));
+  EXPECT_FALSE(fs::exists("/tmp/escaped"));
 }
 
 TEST_F(ImageCache, RefusesImagesWithoutValidPixels) {
