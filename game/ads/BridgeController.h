@@ -2,12 +2,23 @@
 // The service bridge: the one object through which the game reaches the ad,
 // reporting and community services. It owns the ad settings (kept in the
 // preference store, overwritten by the remote configuration), forwards the
-// analytics reports to AnalyticsManager, and takes every ad request.
+// analytics reports to AnalyticsManager, and takes every ad request:
+// interstitials go to the mediation controller (Max) first and to the second
+// network (Admob) as fallback; rewarded videos and the banner go to Max.
 //
-// Until the ad controllers exist, the ad requests behave as a bridge with no
-// ad ready: an interstitial request calls its close callback at once (within
-// the call), a rewarded request calls nothing (the caller's interface must not
-// wait for it), and no banner ever shows.
+// Rules it keeps:
+//   - an interstitial request ends in exactly one call of its close callback:
+//     at once (within the call) when no ad is ready or the capping interval
+//     (TimeShowAds seconds of game time since the last close or the launch)
+//     has not passed, else after the end of the frame the ad closed or
+//     failed in;
+//   - a rewarded request calls its reward callback at most once, when the
+//     reward is earned, and nothing when no video is ready (callers must not
+//     wait for it); onFailed is never called;
+//   - resumeFromAds is true from the show of a full-screen ad to its close,
+//     its display failure, or a rewarded "not ready" answer.
+// Callbacks may outlive their requester: wrap them with WhileAlive so that an
+// answer arriving after the requester was destroyed is dropped.
 //
 // Lifetime: the first one created publishes itself in `instance` and lives
 // across scene changes; a later one destroys its own object at creation.
@@ -17,13 +28,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldTableFwd.h"
+#include "engine/core/Math.h"
 #include "engine/ui/Signal.h"
 #include "game/core/AnalyticsTypes.h"
 
 class AnalyticsManager;
+namespace PeltoMobileAds {
+class MaxController;
+class AdmobController;
+}  // namespace PeltoMobileAds
 
 namespace Corvane::Bridge {
 
@@ -36,7 +53,11 @@ class BridgeController : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
+
+  // `fn` wrapped so that it runs only while `owner` lives.
+  static Callback WhileAlive(const engine::Component& owner, Callback fn);
 
   // ---- Ad settings: each a preference-store key, read at every use --------
   // Booleans are stored as integers and read true only at exactly 1; floats
@@ -93,6 +114,8 @@ class BridgeController : public engine::Component {
   bool _isDeviceTest = true;
   // Set on the scene object.
   engine::Ref<AnalyticsManager> analytics;
+  engine::Ref<PeltoMobileAds::MaxController> Max;
+  engine::Ref<PeltoMobileAds::AdmobController> Admob;
 
   // (shown, height in pixels): (true, 150) when the banner shows, (false, -1)
   // when the bridge hides it.
@@ -105,21 +128,35 @@ class BridgeController : public engine::Component {
   // ---- Queries ----------------------------------------------------------
   bool IsShowingBanner() const { return IsBannerShowing; }
   int GetBannerHeightInPixels() const { return 150; }
-  // An interstitial is ready at some network. (No ad controller yet: false.)
+  // An interstitial is ready at Max, or else the second network holds one.
   bool CheckStatusShowInter() const;
   // The capping interval has passed since the last interstitial closed.
   bool CheckTimeShowInter() const;
   bool IsInterReady() const { return CheckStatusShowInter() && CheckTimeShowInter(); }
-  // A rewarded video is ready. (No ad controller yet: false.)
+  // Max has a rewarded video ready.
   bool IsRewardReady() const;
+  // The device service reports some network reachability (false without
+  // a device service).
+  bool HasInternet() const;
   bool isDeviceTest() const { return _isDeviceTest; }
+  // Inverts the test mode; the FPS overlay on this object follows it.
+  void ChangeTestMode();
+
+  // The touches of `touches` (frame pixels, y down) in the upper half of a
+  // screen `screenHeight` pixels high: pixels from the bottom edge above
+  // screenHeight / 2 (integer division). Three of them at the first touch
+  // switch the test mode on.
+  static int CountUpperHalfTouches(const std::vector<engine::Vec2>& touches, int screenHeight);
 
   // ---- Ad requests --------------------------------------------------------
-  // `onClosed` runs exactly once: at once when no ad is shown.
+  // `onClosed` runs exactly once: at once when no ad is shown (not ready,
+  // inside the capping interval), else after the ad closed.
   void ShowInterstitial(const std::string& placement, Callback onClosed = {},
                         bool skipCheckCappingTime = false);
   void ShowInterstitialAOA(const std::string& placement, Callback onClosed = {},
                            bool alwayShowInters = false);
+  // The idle interstitial "ingame_ads", without capping; its close stamps
+  // both idle and capping times.
   void ShowInterIdle();
   // `onRewarded` runs once when the reward is earned, and nothing runs when
   // no video is ready; `onFailed` is never called.
@@ -129,6 +166,26 @@ class BridgeController : public engine::Component {
   void ShowNative();
   void HideNative();
   void LoadNative(int id);
+
+  // ---- Start-up -------------------------------------------------------------
+  // Asks for the game scene to be loaded: Max once its network has started
+  // (and consent allows), the consent step once it is over. The first ask of
+  // a launch goes to `sceneLoader` (set by the loading screen); later ones
+  // are ignored, so two askers never start two loads. Without a loading
+  // screen (this build starts in the game scene) the bridge finishes the
+  // launch as the loading screen would: it waits for the connectivity
+  // checker's first answer and the services, offers the opening ad and asks
+  // for the banner.
+  void LoadScene();
+  std::function<void()> sceneLoader;
+  bool sceneLoadRequested = false;
+  // The opening ad at launch, as the loading screen offers it: only when
+  // `online` and this is at least the CountShowAOA-th launch; an interstitial
+  // "inter_splash" (CanShowAOAInter) or the second network's app-open ad
+  // "opengame_aoa" (CanShowAOA), waiting for one at most 600 checks 0.01 s
+  // apart ("TIME OUT!" when none came). Ends once the ad has been asked for.
+  engine::Task OpeningAdAtLaunch(bool online);
+  int openingAdChecks = 0;  // checks made by the latest OpeningAdAtLaunch
 
   // ---- Reports, forwarded to AnalyticsManager ------------------------------
   void LogAdsEvent(AdsEvent eventType, std::optional<std::string_view> placement, std::string_view errorMsg);
@@ -161,6 +218,9 @@ class BridgeController : public engine::Component {
 
  private:
   engine::Task StartUp();
+  engine::Task FinishLaunch();
+  PeltoMobileAds::MaxController* MaxCtl() const;
+  PeltoMobileAds::AdmobController* AdmobCtl() const;
 };
 
 }  // namespace Corvane::Bridge

@@ -39,7 +39,8 @@ int RunGame(const CommandArgs& args) {
   // Declared after the app, so the services stop (and write what they hold)
   // before the world goes.
   engine::services::ScopedServices services(
-      MakeLocalServices(app.world().MainQueue(), engine::paths::DataDir(), RemoteConfigSource(args)));
+      MakeLocalServices(app.world().MainQueue(), engine::paths::DataDir(), RemoteConfigSource(args),
+                        AdNetworkSetup(args, args.options.headless)));
   auto* scenes = app.world().AddSystem(std::make_unique<engine::SceneManager>(app.world()));
   if (args.Has("demo")) {
     // The showcase of the engine's drawing: not one of the game's scenes.
@@ -74,9 +75,11 @@ TW_REGISTER_COMMAND(
          "--remote-config FILE-OR-URL  fetch the remote settings from this file or address",
          "--time-server URL  ask this server (http or https; a comma-separated list in order) for the "
          "game clock's time",
+         "--ad-network FILE-OR-JSON    ad network settings (fill rate, latency, failures,",
+         "                revenue, network) over the adNetwork section of content/Settings.json",
          "--panel NAME    open a panel as a player would: MainMenu, MapSelection, Settings,",
          "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel,",
          "                DailyBonus, Missions, Achievements, LuckySpin (these need --time-server)"},
-        {"remote-config", "time-server", "panel"},
+        {"remote-config", "time-server", "ad-network", "panel"},
         {"demo"},
         RunGame})
