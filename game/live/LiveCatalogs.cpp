@@ -7,7 +7,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/RecordCodec.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Templates.h"
+#include "engine/core/World.h"
+#include "game/core/CheckContent.h"
 #include "game/live/LiveItems.h"
+#include "game/live/MissionText.h"
+#include "game/localization/GameLanguage.h"
+#include "game/progress/Func.h"
+#include "game/ragdoll/StickManPart.h"
 #include "game/util/Halvek.h"
 
 namespace live_catalogs {
@@ -147,3 +154,78 @@ DataSpin LoadSpin(const std::string& path) {
 }
 
 }  // namespace live_catalogs
+
+// ---- The content check ------------------------------------------------------------------
+
+namespace live_catalogs {
+namespace {
+
+// The body-part names that the figures report (the "_desc" of their parts).
+std::set<std::string> ReportedBodyParts(engine::World& world) {
+  std::set<std::string> parts;
+  for (const auto& path : engine::resources::ListFolder("Characters")) {
+    engine::GameObject* figure = engine::templates::Load(world, path);
+    if (!figure) continue;
+    for (StickManPart* part : figure->GetComponentsInChildren<StickManPart>(true))
+      if (!part->Desc().empty()) parts.insert(part->Desc());
+  }
+  return parts;
+}
+
+}  // namespace
+
+int CheckLiveCatalogs(engine::World& world) {
+  const int errorsBefore = Log::ErrorCount();
+  auto error = [](const std::string& text) { Log::Error(text); };
+  // The spin's item cells are checked against the item catalogs.
+  engine::GameObject* holder = nullptr;
+  if (!Func::_instance) holder = world.CreateObject("Func (live check)");
+  if (holder) holder->AddComponent<Func>();
+
+  const std::vector<MissionListCon> missions = LoadMissions();
+  const std::vector<DataAchievement> achievements = LoadAchievements();
+  const DataSpin spin = LoadSpin();
+  if (missions.size() < static_cast<std::size_t>(10))
+    error(Cat("Data/Mission: ", missions.size(), " usable missions; a day draws 10"));
+  if (spin.dataSlotSpin.empty()) error("Data/LuckySpin: no usable prize cell");
+
+  // Names are language keys in every table; body parts are parts a figure has.
+  std::set<std::string> keys(mission_text::Keys().begin(), mission_text::Keys().end());
+  for (const char* k : {"Day", "Diamond", "Random"}) keys.insert(k);
+  std::set<std::string> bones;
+  for (const auto& m : missions)
+    if (m.goalType == GoalType::Bones && !m.Bone().empty()) bones.insert(m.Bone());
+  for (const auto& a : achievements)
+    if (a.goalType == GoalType::Bones && !a.NameBreak.empty()) bones.insert(a.NameBreak);
+  keys.insert(bones.begin(), bones.end());
+  for (const char* language : GameLanguage::kLanguages) {
+    const auto table = GameLanguage::LoadTableOnly(language);
+    if (!table) continue;  // the language check reports a missing table
+    for (const auto& key : keys)
+      if (!table->Has(key)) error(Cat("Language table of ", language, " has no key '", key, "' (live features)"));
+  }
+  const std::set<std::string> parts = ReportedBodyParts(world);
+  for (const auto& bone : bones)
+    if (!parts.contains(bone)) error(Cat("Body part '", bone, "' of a mission or achievement is no figure's part"));
+
+  // Only the first achievement of a kind (and body part) receives progress.
+  std::set<std::pair<int, std::string>> kinds;
+  for (const auto& a : achievements)
+    if (!kinds.insert({static_cast<int>(a.goalType), a.goalType == GoalType::Bones ? a.NameBreak : ""}).second)
+      error(Cat("Data/Achievement: ID ", a.ID, " counts what an earlier achievement counts; it would never move"));
+
+  if (holder) {
+    world.Destroy(holder);
+    world.FlushDestroyed();
+  }
+  return Log::ErrorCount() - errorsBefore;
+}
+
+}  // namespace live_catalogs
+
+namespace {
+[[maybe_unused]] const bool kLiveCheckAdded = [] {
+  ContentChecks().push_back([](engine::World& world) { live_catalogs::CheckLiveCatalogs(world); });
+  return true;
+}();
+}  // namespace

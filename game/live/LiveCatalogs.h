@@ -25,6 +25,10 @@
 
 #include "game/live/LiveRecords.h"
 
+namespace engine {
+class World;
+}
+
 namespace live_catalogs {
 
 inline constexpr int kSpinWeightTotal = 10000;
@@ -36,9 +40,11 @@ DataSpin LoadSpin(const std::string& path = "Data/LuckySpin");
 
 // Check of the shipped catalogs for check-content: loads all three (every
 // skipped entry is an error line) and writes an error line for each name
-// that is not a key of every language table, each body-part name that no
-// character part reports, a mission catalog of fewer than ten entries, and a
-// goal type without an achievement. Returns the number of problems.
-int CheckLiveCatalogs();
+// that is not a key of every language table (body parts and the words of the
+// mission texts), each body-part name that no figure's part reports, a
+// mission catalog of fewer than ten entries, a spin without a prize, and an
+// achievement that counts what an earlier one counts. Returns the number of
+// error lines. Uses `world` to load the figures.
+int CheckLiveCatalogs(engine::World& world);
 
 }  // namespace live_catalogs
