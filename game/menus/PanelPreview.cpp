@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIRect.h"
 #include "game/live/AchievementManager.h"
+#include "game/live/ChildMission.h"
 #include "game/live/MissionSet.h"
 #include "game/live/SpinCtrll.h"
 #include "game/menus/LevelCTL.h"
@@ -94,7 +95,8 @@ engine::Task PanelPreview::Walk() {
     if (LevelCTL::_instance->isClaimedDailyBonus)
       engine::Log::Error("Panel preview: no daily bonus today (not a new day for this data folder)");
   }
-  if (panel == "Missions" || panel == "Achievements" || panel == "LuckySpin") {
+  const bool missions = panel == "Missions" || panel == "MissionClaim";
+  if (missions || panel == "Achievements" || panel == "LuckySpin") {
     co_await engine::Until([] {
       return MissionSet::_instance && MissionSet::_instance->IsSetUp() && SpinCtrll::instance &&
              SpinCtrll::instance->isSetup && LevelCTL::_instance &&
@@ -105,7 +107,7 @@ engine::Task PanelPreview::Walk() {
       level->BackDaily();
       for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
     }
-    const char* button = panel == "Missions" ? "LiveButtons/BtnMissions"
+    const char* button = missions ? "LiveButtons/BtnMissions"
                          : panel == "Achievements" ? "LiveButtons/BtnAchievements"
                                                    : "LiveButtons/BtnSpin";
     Point(w, Child(menu->PnlMainMenu_, button), true, true);
@@ -116,6 +118,31 @@ engine::Task PanelPreview::Walk() {
         if (free && free->ActiveInHierarchy()) Point(w, free, true, true);
       }
       co_await engine::Until([] { return SpinCtrll::instance && !SpinCtrll::instance->isRunning; });
+    }
+    if (panel == "MissionClaim") {
+      for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+      engine::GameObject* claim = nullptr;
+      for (const auto& row : MissionSet::_instance->childMissions)
+        if (row && row->IsComplete() && !row->isClaimed) {
+          claim = row->BtnClaim_.Get();
+          break;
+        }
+      if (!claim) {
+        engine::Log::Error("Panel preview: no completed mission to claim");
+      } else {
+        // A double tap at the button's place: the second must pay nothing.
+        auto* input = w.GetSystem<engine::Input>();
+        auto* rect = claim->GetComponent<engine::ui::UIRect>();
+        engine::ui::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+        if (input && canvas) {
+          const engine::Vec2 at = canvas->CanvasToScreen(rect->ToCanvas().Apply({0, 0}));
+          input->InjectTap(at);
+          co_await engine::NextFrame();
+          co_await engine::NextFrame();
+          input->InjectTap(at);
+        }
+      }
+      co_await engine::RealSeconds(0.6);
     }
   }
 

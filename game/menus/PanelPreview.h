@@ -18,6 +18,8 @@
 //   Missions, Achievements, LuckySpin
 //                 their button on the main menu, once the game clock has
 //                 set up the day (--time-server); LuckySpin also spins once
+//   MissionClaim  the missions panel, then two taps on the claim button of
+//                 the first completed mission (--time-server)
 #include <array>
 #include <string>
 #include <string_view>
@@ -28,9 +30,9 @@
 
 class PanelPreview : public engine::Component {
  public:
-  static constexpr std::array<const char*, 11> kPanels{
-      "MainMenu", "MapSelection", "Settings",     "Pause",      "EndPanel", "RatePrompt",
-      "CoinPanel", "DailyBonus",  "Missions", "Achievements", "LuckySpin"};
+  static constexpr std::array<const char*, 12> kPanels{
+      "MainMenu",   "MapSelection", "Settings", "Pause",        "EndPanel",  "RatePrompt",
+      "CoinPanel",  "DailyBonus",   "Missions", "Achievements", "LuckySpin", "MissionClaim"};
   static bool Known(std::string_view name);
 
   std::string panel;
