@@ -91,7 +91,7 @@ void AdmobController::ShowInterAds(const std::string& placement, Callback onClos
     return;
   }
   onIntersitialClose = std::move(onClose);
-  engine::Log::Error("Interstitial ad is not ready yet.");
+  engine::Log::Info("Interstitial ad is not ready yet.");
   closePath_ = StartTask(InterstitialClosePath(), "fallback-interstitial-close");
 }
 

@@ -159,7 +159,7 @@ engine::Task BridgeController::OpeningAdAtLaunch(bool online) {
   openingAdChecks = 0;
   const int opened = engine::Prefs().GetInt("Amount_Open", 0);
   if (!online || opened < CountShowAOA()) co_return;
-  Log::Error(Cat("Amount_Open : ", opened, "    ", CountShowAOA()));
+  Log::Info(Cat("Amount_Open : ", opened, "    ", CountShowAOA()));
   constexpr int kChecks = 600;
   if (CanShowAOAInter()) {
     while (openingAdChecks < kChecks) {

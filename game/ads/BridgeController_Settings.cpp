@@ -133,7 +133,7 @@ void BridgeController::GetData(const std::string& platform) {
   if (remote.LongAsFloat("timeshowadsingame", f)) SetTimeShowAdsIngame(f);
   if (remote.Bool("allowShowNative", b)) SetCanShowNativeAds(b);
   if (remote.LongAsFloat("timeRefreshNative", f)) SetTimeRefreshNative(f);
-  engine::Log::Error(
+  engine::Log::Info(
       engine::Cat("CanShowAdsIngame : ", CanShowAdsIngame() ? "True" : "False", "       showadsingame"));
 }
 

@@ -41,7 +41,7 @@ void AdjustManager::InitSDK() {
   config.costDataInAttribution = true;
   config.socialAppId = SocialAppId();
   if (auto* attribution = services::Attribution()) attribution->Start(config);
-  Log::Error(Cat("Attribution started (", isDebugger ? "sandbox" : "production", ")"));
+  Log::Info(Cat("Attribution started (", isDebugger ? "sandbox" : "production", ")"));
 }
 
 void AdjustManager::AdjustTrackAdRevenueAdmob(const services::AdapterResponseInfo& response,
@@ -60,8 +60,8 @@ void AdjustManager::AdjustTrackAdRevenueAdmob(const services::AdapterResponseInf
 }
 
 void AdjustManager::AdjustTrackAdRevenueMAX(const services::ImpressionInfo& info) {
-  Log::Error(Cat("Ad revenue ", info.revenue, " network ", info.networkName, " unit ", info.adUnitIdentifier,
-                 " placement ", info.placement));
+  Log::Info(Cat("Ad revenue ", info.revenue, " network ", info.networkName, " unit ", info.adUnitIdentifier,
+                " placement ", info.placement));
   services::AdRevenue record;
   record.source = "applovin_max_sdk";
   record.revenue = info.revenue;

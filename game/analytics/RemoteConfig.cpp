@@ -55,7 +55,7 @@ void RemoteConfig::OnDependencies(services::DependencyStatus status) {
 }
 
 void RemoteConfig::InitializeServices() {
-  Log::Warning("Init Remote Config");
+  Log::Info("Init Remote Config");
   if (auto* analytics = services::Analytics()) {
     analytics->SetCollectionEnabled(true);
     if (auto* device = services::Device()) analytics->SetUserId(device->UniqueIdentifier());

@@ -40,7 +40,9 @@ int RunGame(const CommandArgs& args) {
   // before the world goes.
   engine::services::ScopedServices services(
       MakeLocalServices(app.world().MainQueue(), engine::paths::DataDir(), RemoteConfigSource(args),
-                        AdNetworkSetup(args, args.options.headless)));
+                        // A panel preview gets the scripted network, as a headless run
+                        // does: no consent dialog or ad card covers the panel it opens.
+                        AdNetworkSetup(args, args.options.headless || !panel.empty())));
   auto* scenes = app.world().AddSystem(std::make_unique<engine::SceneManager>(app.world()));
   if (args.Has("demo")) {
     // The showcase of the engine's drawing: not one of the game's scenes.

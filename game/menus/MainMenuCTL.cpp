@@ -286,7 +286,7 @@ void MainMenuCTL::ActivePause() {
 
 void MainMenuCTL::OnApplicationPause(bool paused) {
   if (!paused || State() != GAMESTATE::INGAME || MenuServices::Get().ResumeFromAds()) return;
-  engine::Log::Error(engine::Cat("Test : ", Shown(PnlGamePlay_.Get()) ? "True" : "False"));
+  engine::Log::Info(engine::Cat("Test : ", Shown(PnlGamePlay_.Get()) ? "True" : "False"));
   OpenPause(false);
 }
 

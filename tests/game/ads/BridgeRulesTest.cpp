@@ -53,7 +53,7 @@ TEST_F(BridgeRules, TheFirstLaunchCountsOneAndOffersNoOpeningAdTheSecondOffersOn
   ASSERT_TRUE(AwaitConnectivity());
   ASSERT_TRUE(FramesUntil([&] { return log.Has(LogLevel::Info, "Active!"); }));
   EXPECT_EQ(bridge->amountOpen, 2);
-  EXPECT_TRUE(log.Has(LogLevel::Error, "Amount_Open : 2    2"));
+  EXPECT_TRUE(log.Has(LogLevel::Info, "Amount_Open : 2    2"));
   EXPECT_EQ(CountOf(ads->showPlacements, "inter_splash"), 1) << "the second launch qualifies";
   EXPECT_GE(bridge->openingAdChecks, 1) << "the interstitial loads a frame after the network starts";
   EXPECT_EQ(analytics->propertyLog.size(), properties) << "the first-open properties go once per install";
@@ -184,7 +184,7 @@ TEST_F(BridgeRules, TheIdleInterstitialFallsBackToTheSecondNetworkWhichStillClos
   LogCapture log;
   bridge->lastTimeShowAd = bridge->lastTimeShowAdIngame = -100;
   bridge->ShowInterIdle();
-  EXPECT_TRUE(log.Has(LogLevel::Error, "Interstitial ad is not ready yet."));
+  EXPECT_TRUE(log.Has(LogLevel::Info, "Interstitial ad is not ready yet."));
   EXPECT_LT(bridge->lastTimeShowAdIngame, 0) << "closed after the end of the frame, not within the call";
   Frames(2);
   EXPECT_NEAR(bridge->lastTimeShowAdIngame, Now(), 0.05);

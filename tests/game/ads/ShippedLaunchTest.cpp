@@ -45,13 +45,10 @@ TEST_F(ShippedLaunch, TheGameSceneBringsTheAdLayerUpAndEndsTheLaunchWithTheBanne
   ASSERT_TRUE(FramesUntil([&] { return b->IsShowingBanner(); }, 300)) << "the launch asks for the banner";
   EXPECT_TRUE(ads->BannerVisible());
   EXPECT_TRUE(FramesUntil([&] { return b->IsInterReady() || b->IsRewardReady(); }, 300));
-  // The only error lines are the ones the reports are meant to write there.
-  for (const auto& line : log.Lines()) {
-    if (line.level != LogLevel::Error) continue;
-    EXPECT_TRUE(line.text.rfind("Attribution started", 0) == 0 || line.text.rfind("Ad revenue", 0) == 0 ||
-                line.text.rfind("CanShowAdsIngame : ", 0) == 0)
-        << "unexpected error line: " << line.text;
-  }
+  // A healthy launch writes no error line: the reports of normal work
+  // (attribution start, revenue, the stored ad settings) are information.
+  for (const auto& line : log.Lines())
+    EXPECT_NE(line.level, LogLevel::Error) << "unexpected error line: " << line.text;
 }
 
 TEST_F(ShippedLaunch, TheLoadingSceneKeepsOneBridgeAndOneControllerAcrossTheSceneChange) {

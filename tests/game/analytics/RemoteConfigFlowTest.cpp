@@ -94,7 +94,7 @@ TEST_F(RemoteFlowTest, AFetchedDocumentBecomesTheStoredAdSettings) {
   EXPECT_EQ(ReadStored(), (Stored{0, 1, 0, 0, 1, 1, 0, 30.f, 55.f, 25.f})) << "1.9 stores 1";
   EXPECT_TRUE(bridge->IsShowAdsPlay()) << "only the prefixed key counts";
   EXPECT_EQ(bridge->TimeShowAds(), 30.f);
-  EXPECT_TRUE(log.Has(LogLevel::Error, "CanShowAdsIngame : True       showadsingame"));
+  EXPECT_TRUE(log.Has(LogLevel::Info, "CanShowAdsIngame : True       showadsingame"));
   // The cross-promotion switches, in memory.
   EXPECT_EQ(cross->setUps, 1);
   EXPECT_TRUE(cross->EnableCrossPromotion);
@@ -105,7 +105,7 @@ TEST_F(RemoteFlowTest, AFetchedDocumentBecomesTheStoredAdSettings) {
   EXPECT_EQ(analytics->EventNames().front(), "app_open");
   EXPECT_EQ(analytics->userId, device->UniqueIdentifier());
   EXPECT_TRUE(analytics->collectionEnabled);
-  EXPECT_TRUE(log.Has(LogLevel::Warning, "Init Remote Config"));
+  EXPECT_TRUE(log.Has(LogLevel::Info, "Init Remote Config"));
   EXPECT_TRUE(log.Has(LogLevel::Info, "Fetch completed successfully!"));
 }
 

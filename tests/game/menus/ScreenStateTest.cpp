@@ -105,7 +105,7 @@ TEST_F(Screens, GoingToTheBackgroundPausesOnlyARunAndNotForAnAd) {
     EXPECT_EQ(Shown("UI Root/_PnlPause"), c.pauses);
     EXPECT_EQ(menu->State(), c.pauses ? GAMESTATE::PAUSE : c.state);
     EXPECT_EQ(World().time().TimeScale(), c.pauses ? 0.f : 1.f);
-    EXPECT_EQ(log.Has(engine::LogLevel::Error, "Test : True"), c.pauses);
+    EXPECT_EQ(log.Has(engine::LogLevel::Info, "Test : True"), c.pauses);
     // Back to a plain run for the next case.
     if (c.pauses) menu->ActivePause();
     ads.resumeFromAds = false;
