@@ -30,7 +30,8 @@ void SetShown(const engine::Ref<engine::GameObject>& o, bool shown) {
 }
 
 std::optional<DailyType> TypeFromName(const std::string& name) {
-  for (DailyType t : {DailyType::Coin, DailyType::Map, DailyType::Prop, DailyType::Vehicle, DailyType::StickMan})
+  for (DailyType t :
+       {DailyType::Coin, DailyType::Map, DailyType::Prop, DailyType::Vehicle, DailyType::StickMan})
     if (name == live_items::TypeName(t)) return t;
   return std::nullopt;
 }
@@ -118,10 +119,18 @@ void LevelCTL::CreateDaily() {
     isClaimedDailyBonus = true;
     return;
   }
-  // The new-day decision is final once the clock's start is done.
-  if (!clock->isDoneStart) {
+  // The new-day decision is final once the clock's start is done; and the
+  // panel (or, without one, the main menu coming back) belongs to the main
+  // menu: a player who has gone on to the maps or a run before the clock
+  // answered sees it when back there.
+  MainMenuCTL* menu = MainMenuCTL::_instance;
+  if (!clock->isDoneStart || (menu && menu->State() != GAMESTATE::MENU)) {
     StartTask(engine::Hold([this]() -> engine::Task {
-                co_await engine::Until([] { return MyTime::instance && MyTime::instance->isDoneStart; });
+                co_await engine::Until([] {
+                  MainMenuCTL* m = MainMenuCTL::_instance;
+                  return MyTime::instance && MyTime::instance->isDoneStart &&
+                         (!m || m->State() == GAMESTATE::MENU);
+                });
                 CreateDaily();
               }),
               "daily-wait-day");
@@ -139,7 +148,8 @@ void LevelCTL::CreateDaily() {
   func->SetCurrentDay(today);
   bool newCycle = false;
   if (count > kDays || count < 1) {
-    if (count < 1) Log::Warning(Cat("Daily bonus: the stored day of the cycle (", count - 1, ") starts over"));
+    if (count < 1)
+      Log::Warning(Cat("Daily bonus: the stored day of the cycle (", count - 1, ") starts over"));
     count = 1;
     newCycle = true;
   }
@@ -223,7 +233,8 @@ void LevelCTL::Recieve() {
   if (!today) return;
   isTakenDaily = true;
   today->GetGiftDaily(1);
-  for (auto* b : {&BtnRecieve, &BtnX2Recieve, &BtnX3Recieve, &BtnX4Recieve, &BtnGetCoinDay7}) SetShown(*b, false);
+  for (auto* b : {&BtnRecieve, &BtnX2Recieve, &BtnX3Recieve, &BtnX4Recieve, &BtnGetCoinDay7})
+    SetShown(*b, false);
 }
 
 void LevelCTL::TakeMultiplied(int countBonus, const char* placement, engine::Ref<engine::GameObject> button) {
