@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/UIGrid.h"
@@ -18,7 +19,6 @@
 #include "game/live/LiveWidgets.h"
 #include "game/live/MissionText.h"
 #include "game/util/HalvekDelay.h"
-#include "engine/core/ComponentRegistry.h"
 
 AchievementManager* AchievementManager::instance = nullptr;
 
@@ -122,7 +122,8 @@ void AchievementManager::SapXepThuTuAchievement() {
   std::stable_sort(childAchievements.begin(), childAchievements.end(), [](const Row& a, const Row& b) {
     if (!a || !b) return static_cast<bool>(a) && !b;
     if (a->percentSucess() != b->percentSucess()) return a->percentSucess() > b->percentSucess();
-    if (a->endAchievementCount != b->endAchievementCount) return a->endAchievementCount < b->endAchievementCount;
+    if (a->endAchievementCount != b->endAchievementCount)
+      return a->endAchievementCount < b->endAchievementCount;
     return a->reward < b->reward;
   });
   std::stable_partition(childAchievements.begin(), childAchievements.end(),
@@ -157,8 +158,8 @@ void AchievementManager::ClaimTier(ChildAchievement& row, bool fromEndGame) {
                   if (r->save.index >= r->TierCount()) r->save.isClaimedAll = true;
                   r->Store();
                   live_host::PayCoins(paid, 1.f);
-                  engine::Log::Info(engine::Cat("Achievement ", r->ID, ": tier ", claimedTier, " claimed, ", paid,
-                                                " coins"));
+                  engine::Log::Info(engine::Cat("Achievement ", r->ID, ": tier ", claimedTier, " claimed, ",
+                                                paid, " coins"));
                   r->isClaimed = r->save.isClaimedAll;
                   r->TakeTier();
                   r->currentProcess = r->save.currentPoint;
@@ -200,8 +201,8 @@ void AchievementManager::ShowAchievementEnd() {
 engine::Task AchievementManager::FillRun(engine::Ref<ChildAchievement> achievement) {
   ChildAchievement* row = achievement.Get();
   if (!row) co_return;
-  SetTxtAchievement(row->goalType, row->currentProcess, row->endAchievementCount, TxtAchievementEnd_, TxtProcessEnd_,
-                    row->isOnceTime, row->breakBone);
+  SetTxtAchievement(row->goalType, row->currentProcess, row->endAchievementCount, TxtAchievementEnd_,
+                    TxtProcessEnd_, row->isOnceTime, row->breakBone);
   live_widgets::SetShown(BtnReceiveEnd_, false);
   live_widgets::SetBarOffset(FillEnd_, -kEndWidth);
   live_widgets::SetText(TxtRewardEnd_, std::to_string(row->reward));
@@ -247,8 +248,8 @@ void AchievementManager::_click_CloseAchievementHome() {
 
 void AchievementManager::SetTxtAchievement(GoalType type, int CountNow, int EndCount,
                                            const engine::Ref<engine::ui::UILabel>& labelMission,
-                                           const engine::Ref<engine::ui::UILabel>& labelProcess, bool isOnceTime,
-                                           const std::string& bone) const {
+                                           const engine::Ref<engine::ui::UILabel>& labelProcess,
+                                           bool isOnceTime, const std::string& bone) const {
   live_widgets::SetText(labelMission, mission_text::Mission(type, EndCount, isOnceTime, bone));
   live_widgets::SetText(labelProcess, mission_text::Progress(CountNow, EndCount));
 }

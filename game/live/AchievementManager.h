@@ -80,7 +80,8 @@ class AchievementManager : public engine::Component {
   void _click_CloseAchievementHome();
   void ActiveRedNote(bool isActive);
 
-  void SetTxtAchievement(GoalType type, int CountNow, int EndCount, const engine::Ref<engine::ui::UILabel>& labelMission,
+  void SetTxtAchievement(GoalType type, int CountNow, int EndCount,
+                         const engine::Ref<engine::ui::UILabel>& labelMission,
                          const engine::Ref<engine::ui::UILabel>& labelProcess, bool isOnceTime,
                          const std::string& bone) const;
 

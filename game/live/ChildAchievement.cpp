@@ -65,8 +65,9 @@ void ChildAchievement::Describe(engine::FieldTable<ChildAchievement>& t) {
 }
 
 float ChildAchievement::percentSucess() const {
-  return endAchievementCount > 0 ? static_cast<float>(currentProcess) / static_cast<float>(endAchievementCount)
-                                 : 0.f;
+  return endAchievementCount > 0
+             ? static_cast<float>(currentProcess) / static_cast<float>(endAchievementCount)
+             : 0.f;
 }
 
 void ChildAchievement::SetUp(const DataAchievement& entry) {
@@ -114,8 +115,8 @@ void ChildAchievement::Store() const {
 
 void ChildAchievement::SetText() {
   if (AchievementManager* manager = AchievementManager::instance)
-    manager->SetTxtAchievement(goalType, currentProcess, endAchievementCount, TxtName_, TxtProcess_, isOnceTime,
-                               breakBone);
+    manager->SetTxtAchievement(goalType, currentProcess, endAchievementCount, TxtName_, TxtProcess_,
+                               isOnceTime, breakBone);
   live_widgets::SetText(TxtReward_, std::to_string(reward));
 }
 

@@ -43,7 +43,8 @@ void ChildMission::SetUp(const MissionListCon& mission) {
 }
 
 void ChildMission::SetTxtMission() {
-  live_widgets::SetText(TxtName_, mission_text::Mission(goalType(), endMissionCount, isOnceTime(), breakBone()));
+  live_widgets::SetText(TxtName_,
+                        mission_text::Mission(goalType(), endMissionCount, isOnceTime(), breakBone()));
   live_widgets::SetText(TxtProcess_, mission_text::Progress(currentProcess, endMissionCount));
 }
 

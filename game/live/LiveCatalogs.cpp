@@ -1,5 +1,5 @@
-#include "game/live/LiveEnums.h"
 #include "game/live/LiveCatalogs.h"
+#include "game/live/LiveEnums.h"
 
 #include <optional>
 #include <set>
@@ -135,7 +135,8 @@ DataSpin LoadSpin(const std::string& path) {
   spin.dataSlotSpin = ReadEntries<DataSlotSpin>(path, cells, [&total](const DataSlotSpin& c) -> std::string {
     if (c.percent < 0) return Cat("the weight ", c.percent, " is negative");
     if (c.percent > kSpinWeightTotal - total)
-      return Cat("the weight ", c.percent, " takes the total past ", kSpinWeightTotal, " (", total, " before it)");
+      return Cat("the weight ", c.percent, " takes the total past ", kSpinWeightTotal, " (", total,
+                 " before it)");
     if (c.dailyType == DailyType::Coin) {
       if (c.valueCoin <= 0) return Cat("a coin prize of ", c.valueCoin, " pays nothing");
     } else {
@@ -144,8 +145,8 @@ DataSpin LoadSpin(const std::string& path) {
         return Cat("no ", live_items::TypeName(c.dailyType), " with ID ", c.idReward);
       const std::string name = live_items::Name(c.dailyType, c.idReward);
       if (name != c.nameReward)
-        return Cat("\"", c.nameReward, "\" is not the name of ", live_items::TypeName(c.dailyType), " ", c.idReward,
-                   " (\"", name, "\")");
+        return Cat("\"", c.nameReward, "\" is not the name of ", live_items::TypeName(c.dailyType), " ",
+                   c.idReward, " (\"", name, "\")");
     }
     total += c.percent;
     return "";
@@ -202,17 +203,21 @@ int CheckLiveCatalogs(engine::World& world) {
     const auto table = GameLanguage::LoadTableOnly(language);
     if (!table) continue;  // the language check reports a missing table
     for (const auto& key : keys)
-      if (!table->Has(key)) error(Cat("Language table of ", language, " has no key '", key, "' (live features)"));
+      if (!table->Has(key))
+        error(Cat("Language table of ", language, " has no key '", key, "' (live features)"));
   }
   const std::set<std::string> parts = ReportedBodyParts(world);
   for (const auto& bone : bones)
-    if (!parts.contains(bone)) error(Cat("Body part '", bone, "' of a mission or achievement is no figure's part"));
+    if (!parts.contains(bone))
+      error(Cat("Body part '", bone, "' of a mission or achievement is no figure's part"));
 
   // Only the first achievement of a kind (and body part) receives progress.
   std::set<std::pair<int, std::string>> kinds;
   for (const auto& a : achievements)
-    if (!kinds.insert({static_cast<int>(a.goalType), a.goalType == GoalType::Bones ? a.NameBreak : ""}).second)
-      error(Cat("Data/Achievement: ID ", a.ID, " counts what an earlier achievement counts; it would never move"));
+    if (!kinds.insert({static_cast<int>(a.goalType), a.goalType == GoalType::Bones ? a.NameBreak : ""})
+             .second)
+      error(Cat("Data/Achievement: ID ", a.ID,
+                " counts what an earlier achievement counts; it would never move"));
 
   if (holder) {
     world.Destroy(holder);

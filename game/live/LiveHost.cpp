@@ -28,7 +28,8 @@ bool SpendCoins(int price) {
 }
 
 void CoinShower(const engine::GameObject* from) {
-  if (MainMenuCTL* menu = MainMenuCTL::_instance) menu->StartAnimCoin(live_widgets::PositionOf(from), false, {0, 0});
+  if (MainMenuCTL* menu = MainMenuCTL::_instance)
+    menu->StartAnimCoin(live_widgets::PositionOf(from), false, {0, 0});
 }
 
 void CoinPanel(int amount) {
@@ -47,7 +48,8 @@ void RewardedVideo(const std::string& placement, std::function<void()> onRewarde
 }
 
 engine::Color DisabledTint() {
-  return MainMenuCTL::_instance ? MainMenuCTL::_instance->alphaDisableButton : engine::Color{1, 1, 1, 100.f / 255.f};
+  return MainMenuCTL::_instance ? MainMenuCTL::_instance->alphaDisableButton
+                                : engine::Color{1, 1, 1, 100.f / 255.f};
 }
 
 void SmoothFill(engine::ui::UIPanel* panel, float fraction, int width) {

@@ -29,8 +29,12 @@ struct MissionListCon {
   int reward = 0;  // coins paid on claim
 
   MissionListCon() = default;
-  MissionListCon(GoalType type, bool OnceTime, int endMissionCount, int _reward, std::optional<std::string> nameBreak)
-      : goalType(type), isOnceTime(OnceTime), EndMissionCount(endMissionCount), NameBreak(std::move(nameBreak)),
+  MissionListCon(GoalType type, bool OnceTime, int endMissionCount, int _reward,
+                 std::optional<std::string> nameBreak)
+      : goalType(type),
+        isOnceTime(OnceTime),
+        EndMissionCount(endMissionCount),
+        NameBreak(std::move(nameBreak)),
         reward(_reward) {}
 
   // The body part, "" for any bone.

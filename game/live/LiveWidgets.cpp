@@ -27,8 +27,8 @@ void SetBarOffset(const engine::Ref<engine::ui::UIPanel>& panel, float offset) {
   if (auto* p = panel.Get()) p->clipOffset.x = offset;
 }
 
-void SetClaimState(const engine::Ref<engine::GameObject>& button, const engine::Ref<engine::GameObject>& received,
-                   bool claimed, bool complete) {
+void SetClaimState(const engine::Ref<engine::GameObject>& button,
+                   const engine::Ref<engine::GameObject>& received, bool claimed, bool complete) {
   SetShown(received, claimed);
   SetShown(button, !claimed);
   engine::GameObject* b = button.Get();

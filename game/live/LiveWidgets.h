@@ -24,8 +24,8 @@ void SetBarOffset(const engine::Ref<engine::ui::UIPanel>& panel, float offset);
 // A claim button and its received label: claimed shows the label and hides
 // the button; otherwise the button shows, white and clickable when
 // `complete`, tinted with the menu's disabled colour and not clickable when not.
-void SetClaimState(const engine::Ref<engine::GameObject>& button, const engine::Ref<engine::GameObject>& received,
-                   bool claimed, bool complete);
+void SetClaimState(const engine::Ref<engine::GameObject>& button,
+                   const engine::Ref<engine::GameObject>& received, bool claimed, bool complete);
 // 0.28 + 0.1 x the object's place among its siblings, in seconds.
 float AppearDelay(const engine::GameObject& object);
 // The object's position on the canvas (or in the world), for the coin shower.

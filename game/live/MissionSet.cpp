@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/RecordCodec.h"
@@ -19,8 +20,8 @@
 #include "game/live/AchievementManager.h"
 #include "game/live/AutoTweenEnable.h"
 #include "game/live/ChildMission.h"
-#include "game/live/LiveEnums.h"
 #include "game/live/LiveCatalogs.h"
+#include "game/live/LiveEnums.h"
 #include "game/live/LiveHost.h"
 #include "game/live/LiveWidgets.h"
 #include "game/live/MissionText.h"
@@ -28,7 +29,6 @@
 #include "game/timeservice/MyTime.h"
 #include "game/util/Halvek.h"
 #include "game/util/HalvekDelay.h"
-#include "engine/core/ComponentRegistry.h"
 
 MissionSet* MissionSet::_instance = nullptr;
 
@@ -49,8 +49,8 @@ int ToWhole(float value) {
 
 int SaturatingAdd(int a, int b) {
   const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                    std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Why a stored day list can't be used ("" when it can).
@@ -101,8 +101,9 @@ void MissionSet::Start() { StartTask(StartUp(), "missions-start"); }
 
 engine::Task MissionSet::StartUp() {
   co_await engine::Until([] { return MyTime::instance != nullptr; });
-  co_await engine::Until([] { return MyTime::instance && MyTime::instance->isCheckedTimeOnline &&
-                                     MyTime::instance->isDoneStart; });
+  co_await engine::Until([] {
+    return MyTime::instance && MyTime::instance->isCheckedTimeOnline && MyTime::instance->isDoneStart;
+  });
   SetUpDay();
   co_await engine::RealSeconds(0.2);
   if (ChildMission* current = GetChildMissionShowCurrent()) {
@@ -199,7 +200,8 @@ MissionProcessMap MissionSet::LoadProcess() const {
   MissionProcessMap map;
   if (!PrefKeys::Has(PrefId::ProcessMissionDay)) return map;
   if (!engine::records::FromText(PrefKeys::GetString(PrefId::ProcessMissionDay), map, kKeyProcess)) {
-    Log::Error(Cat("The stored mission progress (\"", kKeyProcess, "\") does not read; the day's progress starts over"));
+    Log::Error(Cat("The stored mission progress (\"", kKeyProcess,
+                   "\") does not read; the day's progress starts over"));
     return {};
   }
   return map;
@@ -271,8 +273,10 @@ void MissionSet::SapXepThuTuMission() {
   std::stable_sort(childMissions.begin(), childMissions.end(),
                    [](const engine::Ref<ChildMission>& a, const engine::Ref<ChildMission>& b) {
                      if (!a || !b) return static_cast<bool>(a) && !b;
-                     if (a->percentSucess() != b->percentSucess()) return a->percentSucess() > b->percentSucess();
-                     if (a->endMissionCount != b->endMissionCount) return a->endMissionCount < b->endMissionCount;
+                     if (a->percentSucess() != b->percentSucess())
+                       return a->percentSucess() > b->percentSucess();
+                     if (a->endMissionCount != b->endMissionCount)
+                       return a->endMissionCount < b->endMissionCount;
                      return a->reward() < b->reward();
                    });
   std::stable_partition(childMissions.begin(), childMissions.end(),
@@ -371,7 +375,8 @@ void MissionSet::SetTextLanguagleMission() {
 }
 
 void MissionSet::WriteStripTexts(const ChildMission& row) {
-  const std::string text = mission_text::Mission(row.goalType(), row.endMissionCount, row.isOnceTime(), row.breakBone());
+  const std::string text =
+      mission_text::Mission(row.goalType(), row.endMissionCount, row.isOnceTime(), row.breakBone());
   const std::string progress = mission_text::Progress(row.currentProcess, row.endMissionCount);
   live_widgets::SetText(TxtMissionStart_, text);
   live_widgets::SetText(TxtMissionEnd_, text);
@@ -445,7 +450,8 @@ engine::Task MissionSet::FillRunStartGame() {
     if (elapsed >= 1.0) break;
     co_await engine::RealSeconds(0.01);
     const double now = world().time().GameTime() - t0;
-    live_widgets::SetBarOffset(FillStart_, target * static_cast<float>(std::clamp(now, 0.0, 1.0)) - kStartWidth);
+    live_widgets::SetBarOffset(FillStart_,
+                               target * static_cast<float>(std::clamp(now, 0.0, 1.0)) - kStartWidth);
   }
   live_widgets::SetBarOffset(FillStart_, target - kStartWidth);
   co_await engine::RealSeconds(1.0);

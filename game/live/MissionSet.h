@@ -82,9 +82,9 @@ class MissionSet : public engine::Component {
   engine::Ref<engine::ui::TweenScale> TweenStart_;
 
   // ---- State ----------------------------------------------------------------
-  std::vector<MissionListCon> listMissionDay;  // the day's missions
-  std::vector<engine::Ref<ChildMission>> childMissions;  // rows, in display order
-  std::vector<MissionListCon> listMissionBreakBone;      // the day's Bones missions
+  std::vector<MissionListCon> listMissionDay;                // the day's missions
+  std::vector<engine::Ref<ChildMission>> childMissions;      // rows, in display order
+  std::vector<MissionListCon> listMissionBreakBone;          // the day's Bones missions
   std::vector<std::pair<std::string, int>> listMissionBone;  // (body part, mission ID)
   // The rows exist (the start-up after the clock has finished).
   bool IsSetUp() const { return setUp_; }

@@ -50,12 +50,24 @@ std::string Mission(GoalType type, int target, bool isOnceTime, const std::strin
   return text;
 }
 
-std::string Progress(int progress, int target) { return std::to_string(progress) + "/" + std::to_string(target); }
+std::string Progress(int progress, int target) {
+  return std::to_string(progress) + "/" + std::to_string(target);
+}
 
 std::span<const std::string_view> Keys() {
-  static constexpr std::string_view kKeys[] = {"Get",     "Break",        "Do",   "Hold", "Reach",
-                                               "Points",  "bones",        "flips", "seconds",
-                                               "vehicleparts", "pointswithoutvehicle", "velocity", kAtOnce};
+  static constexpr std::string_view kKeys[] = {"Get",
+                                               "Break",
+                                               "Do",
+                                               "Hold",
+                                               "Reach",
+                                               "Points",
+                                               "bones",
+                                               "flips",
+                                               "seconds",
+                                               "vehicleparts",
+                                               "pointswithoutvehicle",
+                                               "velocity",
+                                               kAtOnce};
   return kKeys;
 }
 

@@ -13,8 +13,8 @@
 #include "engine/ui/UIMessage.h"
 #include "game/live/AutoTweenEnable.h"
 #include "game/live/ChildSpin.h"
-#include "game/live/LiveEnums.h"
 #include "game/live/LiveCatalogs.h"
+#include "game/live/LiveEnums.h"
 #include "game/live/LiveHost.h"
 #include "game/live/LiveItems.h"
 #include "game/live/LiveWidgets.h"
@@ -86,7 +86,8 @@ void SpinCtrll::Setup() {
     if (!engine::records::FromText(PrefKeys::GetString(PrefId::DataPlayerSpin), stored, kKey)) {
       Log::Error(Cat("\"", kKey, "\" does not read; the day's spins start over"));
       StorePlayer();
-    } else if (stored.totalSpinFreeInDay < 0 || stored.totalSpinByAdsInDay < 0 || stored.totalSpinByCoinInDay < 0) {
+    } else if (stored.totalSpinFreeInDay < 0 || stored.totalSpinByAdsInDay < 0 ||
+               stored.totalSpinByCoinInDay < 0) {
       Log::Error(Cat("\"", kKey, "\" holds negative counts; the day's spins start over"));
       StorePlayer();
     } else {
@@ -122,8 +123,9 @@ void SpinCtrll::Setup() {
   totalFreeSpinDay = std::max(0, dataSpin.totalFreeSpinDay - dataPlayerSpin.totalSpinFreeInDay);
   totalFreeSpinDayByADS = std::max(0, dataSpin.totalFreeSpinDayByADS - dataPlayerSpin.totalSpinByAdsInDay);
   priceCoin = dataSpin.priceCoin;
-  indexPriceCoin = priceCoin.empty() ? 0 : std::min<int>(dataPlayerSpin.totalSpinByCoinInDay,
-                                                         static_cast<int>(priceCoin.size()) - 1);
+  indexPriceCoin = priceCoin.empty() ? 0
+                                     : std::min<int>(dataPlayerSpin.totalSpinByCoinInDay,
+                                                     static_cast<int>(priceCoin.size()) - 1);
   CheckActiveButtonBot();
 }
 
@@ -133,7 +135,8 @@ void SpinCtrll::StorePlayer() const {
 
 int SpinCtrll::CurrentPrice() const {
   if (priceCoin.empty()) return -1;
-  return priceCoin[static_cast<std::size_t>(std::clamp<int>(indexPriceCoin, 0, static_cast<int>(priceCoin.size()) - 1))];
+  return priceCoin[static_cast<std::size_t>(
+      std::clamp<int>(indexPriceCoin, 0, static_cast<int>(priceCoin.size()) - 1))];
 }
 
 // ---- Buttons and badge ---------------------------------------------------------------------
@@ -303,7 +306,8 @@ engine::Task SpinCtrll::DrawTask(int winner, bool coins, int amount) {
         engine::GameObject* s = stripRef.Get();
         if (!s) break;
         const double f = seconds > 0 ? std::min(1.0, (world().time().GameTime() - t0) / seconds) : 1.0;
-        const float out = engine::ui::Evaluate(engine::ui::Ease::OutBack, static_cast<float>(leg == 0 ? f : 1 - f));
+        const float out =
+            engine::ui::Evaluate(engine::ui::Ease::OutBack, static_cast<float>(leg == 0 ? f : 1 - f));
         s->transform().SetLocalPosition({base.x - CellWidth_ * 0.5f * out, base.y, base.z});
         if (f >= 1) break;
       }

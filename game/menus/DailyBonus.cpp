@@ -72,10 +72,12 @@ void DailyBonus::SetDaily(int id, DailyType type, int coin, int idgift, const st
   if (DailyCount() < LevelCTL::kDays) {
     // The mystery gift: a bigger picture with its question mark pulsing.
     picture->MakePixelPerfect();
-    if (engine::GameObject* parent = picture->gameObject().Parent()) parent->transform().SetLocalScale({1.5f, 1.5f, 1});
+    if (engine::GameObject* parent = picture->gameObject().Parent())
+      parent->transform().SetLocalScale({1.5f, 1.5f, 1});
     if (engine::GameObject* mark = FirstChildOfParent(picture)) {
       mark->SetActive(true);
-      if (auto* pulse = picture->gameObject().GetComponent<engine::ui::TweenScale>()) pulse->PlayFromStart(true);
+      if (auto* pulse = picture->gameObject().GetComponent<engine::ui::TweenScale>())
+        pulse->PlayFromStart(true);
     }
   }
 }
@@ -96,7 +98,8 @@ void DailyBonus::GetGiftDaily(int countBonus) {
     return;
   }
   live_items::Unlock(_type, IdGift);
-  engine::Log::Info(engine::Cat("Daily bonus: day ", ID, " unlocks ", live_items::TypeName(_type), " ", IdGift));
+  engine::Log::Info(
+      engine::Cat("Daily bonus: day ", ID, " unlocks ", live_items::TypeName(_type), " ", IdGift));
   StopTask(revealTask);
   revealTask = StartTask(Reveal(), "daily-reveal");
 }
@@ -105,14 +108,16 @@ engine::Task DailyBonus::Reveal() {
   engine::ui::UISprite* picture = ImgGiftKhac_.Get();
   engine::Ref<engine::ui::UISprite> pictureRef(picture);
   if (picture)
-    if (auto* spin = picture->gameObject().GetComponent<engine::ui::TweenRotation>()) spin->PlayFromStart(true);
+    if (auto* spin = picture->gameObject().GetComponent<engine::ui::TweenRotation>())
+      spin->PlayFromStart(true);
   co_await engine::RealSeconds(kRevealSpin);
   picture = pictureRef.Get();
   if (picture) {
     if (engine::GameObject* mark = FirstChildOfParent(picture)) {
       mark->SetActive(false);
       picture->transform().SetLocalScale({0.65f, 0.65f, 1});
-      if (auto* spin = picture->gameObject().GetComponent<engine::ui::TweenRotation>()) spin->SetEnabled(false);
+      if (auto* spin = picture->gameObject().GetComponent<engine::ui::TweenRotation>())
+        spin->SetEnabled(false);
       picture->transform().SetLocalEulerAngles({0, 0, 0});
     }
     picture->gameObject().SetActive(true);

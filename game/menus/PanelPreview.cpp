@@ -90,7 +90,8 @@ engine::Task PanelPreview::Walk() {
     // The panel opens by itself on a new day, once the clock has the day.
     co_await engine::Until([] {
       LevelCTL* level = LevelCTL::_instance;
-      return level && (level->isClaimedDailyBonus || (level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()));
+      return level &&
+             (level->isClaimedDailyBonus || (level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()));
     });
     if (LevelCTL::_instance->isClaimedDailyBonus)
       engine::Log::Error("Panel preview: no daily bonus today (not a new day for this data folder)");
@@ -107,7 +108,7 @@ engine::Task PanelPreview::Walk() {
       level->BackDaily();
       for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
     }
-    const char* button = missions ? "LiveButtons/BtnMissions"
+    const char* button = missions                  ? "LiveButtons/BtnMissions"
                          : panel == "Achievements" ? "LiveButtons/BtnAchievements"
                                                    : "LiveButtons/BtnSpin";
     Point(w, Child(menu->PnlMainMenu_, button), true, true);

@@ -31,8 +31,8 @@
 class PanelPreview : public engine::Component {
  public:
   static constexpr std::array<const char*, 12> kPanels{
-      "MainMenu",   "MapSelection", "Settings", "Pause",        "EndPanel",  "RatePrompt",
-      "CoinPanel",  "DailyBonus",   "Missions", "Achievements", "LuckySpin", "MissionClaim"};
+      "MainMenu",  "MapSelection", "Settings", "Pause",        "EndPanel",  "RatePrompt",
+      "CoinPanel", "DailyBonus",   "Missions", "Achievements", "LuckySpin", "MissionClaim"};
   static bool Known(std::string_view name);
 
   std::string panel;

@@ -77,10 +77,9 @@ TW_ENUM_RANGE(RecordKind, 0, 1);
 TEST(RecordCodec, WritesFieldsInTheirOrderAndReadsThemBack) {
   RecordSheet s = SampleSheet();
   const std::string text = records::ToText(s);
-  EXPECT_EQ(text,
-            R"({"zeta":-7,"note":null,"tiers":[10,50,100],"prizes":[{"id":3,"kind":1,"name":"Saw"},)"
-            R"({"id":4,"kind":0,"name":""}],"tallies":{"-2":{"count":5,"done":true},)"
-            R"("12":{"count":0,"done":false}},"scale":0.5})");
+  EXPECT_EQ(text, R"({"zeta":-7,"note":null,"tiers":[10,50,100],"prizes":[{"id":3,"kind":1,"name":"Saw"},)"
+                  R"({"id":4,"kind":0,"name":""}],"tallies":{"-2":{"count":5,"done":true},)"
+                  R"("12":{"count":0,"done":false}},"scale":0.5})");
   RecordSheet back;
   LogCapture log;
   ASSERT_TRUE(records::FromText(text, back, "sheet"));
@@ -111,13 +110,17 @@ TEST(RecordCodec, DamagedTextFailsWithALineAndLeavesTheValue) {
       {"not an object", "[1,2]", "expected an object"},
       {"a missing field", R"({"zeta":1,"tiers":[],"prizes":[],"tallies":{}})", "$.scale: missing"},
       {"a wrong type", R"({"zeta":"1","tiers":[],"prizes":[],"tallies":{},"scale":1})", "$.zeta"},
-      {"a fraction for an integer", R"({"zeta":1.5,"tiers":[],"prizes":[],"tallies":{},"scale":1})", "$.zeta"},
-      {"a bad list element", R"({"zeta":1,"tiers":[1,"x"],"prizes":[],"tallies":{},"scale":1})", "$.tiers[1]"},
+      {"a fraction for an integer", R"({"zeta":1.5,"tiers":[],"prizes":[],"tallies":{},"scale":1})",
+       "$.zeta"},
+      {"a bad list element", R"({"zeta":1,"tiers":[1,"x"],"prizes":[],"tallies":{},"scale":1})",
+       "$.tiers[1]"},
       {"a nested record without a field",
-       R"({"zeta":1,"tiers":[],"prizes":[{"id":1,"kind":0}],"tallies":{},"scale":1})", "$.prizes[0].name: missing"},
+       R"({"zeta":1,"tiers":[],"prizes":[{"id":1,"kind":0}],"tallies":{},"scale":1})",
+       "$.prizes[0].name: missing"},
       {"a map value of the wrong type", R"({"zeta":1,"tiers":[],"prizes":[],"tallies":{"3":5},"scale":1})",
        "$.tallies.3"},
-      {"null for a required field", R"({"zeta":null,"tiers":[],"prizes":[],"tallies":{},"scale":1})", "$.zeta"},
+      {"null for a required field", R"({"zeta":null,"tiers":[],"prizes":[],"tallies":{},"scale":1})",
+       "$.zeta"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

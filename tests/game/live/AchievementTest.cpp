@@ -95,7 +95,8 @@ TEST_F(Achievements, TheLastTierStaysClaimedAtTheBottomAfterARestart) {
     Row(1)->Claim();
     PayDelay();
   }
-  EXPECT_EQ(Stored(ChildAchievement::Key(1).c_str()), R"({"ID":1,"index":3,"currentPoint":100,"isClaimedAll":true})");
+  EXPECT_EQ(Stored(ChildAchievement::Key(1).c_str()),
+            R"({"ID":1,"index":3,"currentPoint":100,"isClaimedAll":true})");
   const int paid = Balance();
   Row(1)->Claim();
   PayDelay();
@@ -216,10 +217,11 @@ TEST(AchievementCatalog, BadEntriesAreSkippedWithALine) {
   progress_test::TempContent content;
   for (const auto& c : bad) {
     SCOPED_TRACE(c.entry);
-    content.Write("Data/Achievement.json",
-                  std::string(R"([{"ID": 1, "goalType": 0, "isOnceTime": false, "endAchievementCounts": [10],)"
-                              R"( "NameBreak": "", "rewards": [5]}, )") +
-                      c.entry + "]");
+    content.Write(
+        "Data/Achievement.json",
+        std::string(R"([{"ID": 1, "goalType": 0, "isOnceTime": false, "endAchievementCounts": [10],)"
+                    R"( "NameBreak": "", "rewards": [5]}, )") +
+            c.entry + "]");
     LogCapture log;
     const auto entries = live_catalogs::LoadAchievements();
     ASSERT_EQ(entries.size(), 1u);

@@ -70,10 +70,12 @@ TEST_F(ShippedLive, TheCheckFindsUnknownPartsMissingKeysAndShadowedAchievements)
     ten += std::string(id > 1 ? "," : "") + R"({"ID": )" + std::to_string(id) +
            R"(, "goalType": 1, "isOnceTime": false, "EndMissionCount": 5, "NameBreak": "Tail", "reward": 5})";
   content.Write("Data/Mission.json", "[" + ten + "]");
-  content.Write("Data/Achievement.json",
-                R"([{"ID": 1, "goalType": 0, "isOnceTime": false, "endAchievementCounts": [5], "NameBreak": "", "rewards": [1]},
+  content.Write(
+      "Data/Achievement.json",
+      R"([{"ID": 1, "goalType": 0, "isOnceTime": false, "endAchievementCounts": [5], "NameBreak": "", "rewards": [1]},
                     {"ID": 2, "goalType": 0, "isOnceTime": false, "endAchievementCounts": [9], "NameBreak": "", "rewards": [1]}])");
-  content.Write("Data/LuckySpin.json", R"({"totalFreeSpinDay": 1, "totalFreeSpinDayByADS": 0, "priceCoin": [5],
+  content.Write("Data/LuckySpin.json",
+                R"({"totalFreeSpinDay": 1, "totalFreeSpinDayByADS": 0, "priceCoin": [5],
       "dataSlotSpin": [{"ID": 1, "DailyType": 0, "valueCoin": 5, "idReward": 0, "nameReward": "", "percent": 10}]})");
   LogCapture log;
   EXPECT_GT(live_catalogs::CheckLiveCatalogs(world_), 0);

@@ -80,8 +80,9 @@ class LiveTest : public clock_test::ClockTest {
     func = World().CreateObject("Func")->AddComponent<Func>();
     menu = World().CreateObject("MainMenuCTL")->AddComponent<MainMenuCTL>();
     missions = parts.missions ? World().CreateObject("MissionSet")->AddComponent<MissionSet>() : nullptr;
-    achievements =
-        parts.achievements ? World().CreateObject("AchievementManager")->AddComponent<AchievementManager>() : nullptr;
+    achievements = parts.achievements
+                       ? World().CreateObject("AchievementManager")->AddComponent<AchievementManager>()
+                       : nullptr;
     spin = parts.spin ? World().CreateObject("SpinCtrll")->AddComponent<SpinCtrll>() : nullptr;
     level = parts.level ? World().CreateObject("LevelCTL")->AddComponent<LevelCTL>() : nullptr;
     if (wire) wire();
@@ -90,7 +91,9 @@ class LiveTest : public clock_test::ClockTest {
     Seconds(0.3);
   }
   // `y-m-d h:mi` on the clock of the first launch's zone (+07:00).
-  static sys_seconds Day(int y, int m, int d, int h = 12, int mi = 0) { return LocalAt("+07:00", y, m, d, h, mi); }
+  static sys_seconds Day(int y, int m, int d, int h = 12, int mi = 0) {
+    return LocalAt("+07:00", y, m, d, h, mi);
+  }
 
   int Balance() const { return MainMenuCTL::StoredCoin(); }
   static std::string Stored(const char* key) { return engine::Prefs().GetString(key, "(none)"); }

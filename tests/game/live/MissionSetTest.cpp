@@ -74,7 +74,8 @@ TEST_F(Missions, TheFirstLaunchDrawsTenAndStoresThemWithNoProgress) {
   const std::string list = engine::Prefs().GetString(MissionSet::kKeyList);
   const std::regex entry(
       R"(\{"ID":-?\d+,"goalType":\d,"isOnceTime":(true|false),"EndMissionCount":\d+,"NameBreak":(null|"[A-Za-z]+"),"reward":\d+\})");
-  EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), entry), std::sregex_iterator()), 10) << list;
+  EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), entry), std::sregex_iterator()), 10)
+      << list;
   for (int id : ids) {
     const MissionProcess p = Progress(id);
     EXPECT_EQ(p.Item1, 0);
@@ -113,7 +114,8 @@ TEST_F(Missions, ProgressAddsUpOrKeepsTheBestRunAndComesBackTheSameDay) {
   EXPECT_EQ(Row(0)->currentProcess, 4000);
   EXPECT_TRUE(Row(8)->isClaimed);
   EXPECT_EQ(missions->childMissions.back()->ID, 8);
-  EXPECT_EQ(missions->GetChildMissionShowCurrent()->ID, 1) << "the current mission is the closest to completion";
+  EXPECT_EQ(missions->GetChildMissionShowCurrent()->ID, 1)
+      << "the current mission is the closest to completion";
 }
 
 TEST_F(Missions, BoneBreaksAdvanceTheNamedPartAndAnyBone) {
@@ -248,7 +250,8 @@ TEST(MissionCatalog, BadEntriesAreSkippedWithALine) {
   const Case bad[] = {
       {R"({"ID": 20, "goalType": 0, "isOnceTime": false, "EndMissionCount": 0, "NameBreak": null, "reward": 5})",
        "target 0"},
-      {R"({"ID": 21, "goalType": 0, "isOnceTime": false, "NameBreak": null, "reward": 5})", "EndMissionCount: missing"},
+      {R"({"ID": 21, "goalType": 0, "isOnceTime": false, "NameBreak": null, "reward": 5})",
+       "EndMissionCount: missing"},
       {R"({"ID": 22, "goalType": 0, "isOnceTime": "no", "EndMissionCount": 5, "NameBreak": null, "reward": 5})",
        "isOnceTime"},
       {R"({"ID": 1, "goalType": 2, "isOnceTime": false, "EndMissionCount": 5, "NameBreak": null, "reward": 5})",
@@ -264,10 +267,11 @@ TEST(MissionCatalog, BadEntriesAreSkippedWithALine) {
   progress_test::TempContent content;
   for (const auto& c : bad) {
     SCOPED_TRACE(c.entry);
-    content.Write("Data/Mission.json", std::string("[") +
-                                           R"({"ID": 1, "goalType": 0, "isOnceTime": false, "EndMissionCount": 5,)"
-                                           R"( "NameBreak": null, "reward": 5}, )" +
-                                           c.entry + "]");
+    content.Write("Data/Mission.json",
+                  std::string("[") +
+                      R"({"ID": 1, "goalType": 0, "isOnceTime": false, "EndMissionCount": 5,)"
+                      R"( "NameBreak": null, "reward": 5}, )" +
+                      c.entry + "]");
     LogCapture log;
     const auto missions = live_catalogs::LoadMissions();
     ASSERT_EQ(missions.size(), 1u);

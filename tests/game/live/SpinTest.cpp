@@ -95,7 +95,8 @@ TEST_F(Spin, ADayHasItsFreeVideoAndRisingCoinSpins) {
     EXPECT_EQ(Balance(), before - expected);
     Settle();
   }
-  EXPECT_EQ(Stored(SpinCtrll::kKey), R"({"totalSpinFreeInDay":1,"totalSpinByAdsInDay":0,"totalSpinByCoinInDay":4})");
+  EXPECT_EQ(Stored(SpinCtrll::kKey),
+            R"({"totalSpinFreeInDay":1,"totalSpinByAdsInDay":0,"totalSpinByCoinInDay":4})");
 
   // The same day again: the counters and the price step come back.
   LaunchOn(7, 20);
@@ -106,7 +107,8 @@ TEST_F(Spin, ADayHasItsFreeVideoAndRisingCoinSpins) {
   LaunchOn(8);
   EXPECT_TRUE(free->ActiveSelf());
   EXPECT_EQ(price->Text(), "100");
-  EXPECT_EQ(Stored(SpinCtrll::kKey), R"({"totalSpinFreeInDay":0,"totalSpinByAdsInDay":0,"totalSpinByCoinInDay":0})");
+  EXPECT_EQ(Stored(SpinCtrll::kKey),
+            R"({"totalSpinFreeInDay":0,"totalSpinByAdsInDay":0,"totalSpinByCoinInDay":0})");
 }
 
 TEST_F(Spin, VideoSpinsNeedTheReward) {
@@ -140,8 +142,9 @@ TEST_F(Spin, NoButtonWorksWhileTheStripMoves) {
   EXPECT_TRUE(ads.rewarded.empty());
   EXPECT_EQ(spin->dataPlayerSpin.totalSpinByCoinInDay, 0);
   Settle();
-  EXPECT_EQ(spin->GridSpin_->gameObject().Children()[2]->Name(),
-            "Cell " + std::to_string(spin->dataSpin.dataSlotSpin[static_cast<std::size_t>(spin->indexReward)].ID))
+  EXPECT_EQ(
+      spin->GridSpin_->gameObject().Children()[2]->Name(),
+      "Cell " + std::to_string(spin->dataSpin.dataSlotSpin[static_cast<std::size_t>(spin->indexReward)].ID))
       << "the drawn cell stops third on the strip";
 }
 
@@ -162,7 +165,8 @@ TEST_F(Spin, DrawsLandInProportionToTheWeights) {
     Content("Data/LuckySpin.json", Catalog(cells));
     LaunchOn(7);
     std::vector<int> landings(c.weights.size(), 0);
-    for (int v = 0; v < live_catalogs::kSpinWeightTotal; ++v) ++landings[static_cast<std::size_t>(spin->CellFor(v))];
+    for (int v = 0; v < live_catalogs::kSpinWeightTotal; ++v)
+      ++landings[static_cast<std::size_t>(spin->CellFor(v))];
     EXPECT_EQ(landings, c.landings);
     // And the random draws follow: 4000 of them within a few percent.
     std::vector<int> drawn(c.weights.size(), 0);
@@ -174,7 +178,8 @@ TEST_F(Spin, DrawsLandInProportionToTheWeights) {
 
 TEST_F(Spin, TheBadgeFollowsTheSpinsLeftAndTheBalance) {
   Content("Data/LuckySpin.json", R"({"totalFreeSpinDay": 0, "totalFreeSpinDayByADS": 0, "priceCoin": [100],
-                                     "dataSlotSpin": [)" + Coin(1, 5, 10000) + "]}");
+                                     "dataSlotSpin": [)" +
+                                     Coin(1, 5, 10000) + "]}");
   LaunchOn(7);
   EXPECT_FALSE(badge->ActiveSelf()) << "no free or video spin and 0 coins";
   Give(99);
@@ -233,8 +238,8 @@ TEST(SpinCatalog, BadCellsAreSkippedWithALine) {
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.cell);
-    content.Write("Data/LuckySpin.json", Catalog(Coin(1, 10, 6000) + "," + c.cell + "," +
-                                                 Item(3, 1, 1, "Alpha", 10, 4000)));
+    content.Write("Data/LuckySpin.json",
+                  Catalog(Coin(1, 10, 6000) + "," + c.cell + "," + Item(3, 1, 1, "Alpha", 10, 4000)));
     LogCapture log;
     const DataSpin spin = live_catalogs::LoadSpin();
     ASSERT_EQ(spin.dataSlotSpin.size(), 2u);

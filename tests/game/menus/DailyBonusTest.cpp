@@ -51,8 +51,9 @@ class Daily : public LiveTest {
   bool PanelShown() const { return panel->ActiveSelf(); }
   // The controls shown: plain, x2, x3, x4, day 7's extra coins.
   std::vector<bool> Controls() const {
-    return {level->BtnRecieve->ActiveSelf(), level->BtnX2Recieve->ActiveSelf(), level->BtnX3Recieve->ActiveSelf(),
-            level->BtnX4Recieve->ActiveSelf(), level->BtnGetCoinDay7->ActiveSelf()};
+    return {level->BtnRecieve->ActiveSelf(), level->BtnX2Recieve->ActiveSelf(),
+            level->BtnX3Recieve->ActiveSelf(), level->BtnX4Recieve->ActiveSelf(),
+            level->BtnGetCoinDay7->ActiveSelf()};
   }
   // Stored so that the next new day is day `day` of the cycle.
   void NextDayIs(int day) {
@@ -160,8 +161,9 @@ TEST_F(Daily, TheCycleCountsDaysOnWhichTheGameStarted) {
 
 TEST_F(Daily, DaySevenGivesTheItemDrawnAtTheStartOfTheCycle) {
   std::string maps = "[";
-  for (int id = 1; id <= 10; ++id) maps += (id > 1 ? "," : "") + std::string(R"({"ID": )") + std::to_string(id) +
-                                          R"(, "LevelName": "M)" + std::to_string(id) + R"(", "Coin": 0})";
+  for (int id = 1; id <= 10; ++id)
+    maps += (id > 1 ? "," : "") + std::string(R"({"ID": )") + std::to_string(id) + R"(, "LevelName": "M)" +
+            std::to_string(id) + R"(", "Coin": 0})";
   Content("Data/Map.json", maps + "]");
   Content("Data/Props.json", R"([{"ID": 0, "Name": "Bomb", "Coin": 0, "Ads": 0}])");
   Content("Data/VehicleShop.json", R"([{"ID": 0, "NameVehicle": "None", "Coin": 0, "Ads": 0}])");
