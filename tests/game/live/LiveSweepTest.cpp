@@ -30,14 +30,15 @@ const std::vector<MissionListCon>& SweepDay() {
       GoalType type;
       const char* bone;
     };
-    const M list[] = {{1, GoalType::Score, nullptr},         {0, GoalType::Score, nullptr},
-                      {2, GoalType::Bones, nullptr},         {3, GoalType::Bones, "Leg"},
-                      {4, GoalType::Flips, nullptr},         {5, GoalType::Air, nullptr},
-                      {6, GoalType::VehicleParts, nullptr},  {7, GoalType::ScoreWithoutVehicle, nullptr},
-                      {-1, GoalType::Velocity, nullptr},     {-2, GoalType::Air, nullptr}};
+    const M list[] = {{1, GoalType::Score, nullptr},        {0, GoalType::Score, nullptr},
+                      {2, GoalType::Bones, nullptr},        {3, GoalType::Bones, "Leg"},
+                      {4, GoalType::Flips, nullptr},        {5, GoalType::Air, nullptr},
+                      {6, GoalType::VehicleParts, nullptr}, {7, GoalType::ScoreWithoutVehicle, nullptr},
+                      {-1, GoalType::Velocity, nullptr},    {-2, GoalType::Air, nullptr}};
     std::vector<MissionListCon> out;
     for (const auto& m : list) {
-      MissionListCon c(m.type, m.id <= 0, 1000000, 1, m.bone ? std::optional<std::string>(m.bone) : std::nullopt);
+      MissionListCon c(m.type, m.id <= 0, 1000000, 1,
+                       m.bone ? std::optional<std::string>(m.bone) : std::nullopt);
       c.ID = m.id;
       out.push_back(c);
     }
@@ -59,7 +60,8 @@ TEST_F(LiveSweep, EveryVehicleAndMapFeedsTheRunsOwnFigures) {
     request.vehicle = i;
     request.map = i % 12 + 1;
     request.force = forces[i % 3];
-    const std::string what = engine::Cat("map ", request.map, " vehicle ", request.vehicle, " force ", request.force);
+    const std::string what =
+        engine::Cat("map ", request.map, " vehicle ", request.vehicle, " force ", request.force);
     SCOPED_TRACE(what);
     ReopenWithDefaultSeed();
     engine::Random::Seed(static_cast<unsigned>(100 + i));
@@ -90,7 +92,8 @@ TEST_F(LiveSweep, EveryVehicleAndMapFeedsTheRunsOwnFigures) {
     float vehicleTop = 0;
     const SimulateResult r = PlayRun(*app(), *run, request, [&](double) {
       if (Vehicle* v = run->CurrentVehicle_.Get())
-        if (engine::RigidBody* body = v->MoveBody_.Get()) vehicleTop = std::max(vehicleTop, body->Velocity().x);
+        if (engine::RigidBody* body = v->MoveBody_.Get())
+          vehicleTop = std::max(vehicleTop, body->Velocity().x);
     });
     ASSERT_TRUE(r.ended) << r.endTime << " score " << r.score;
     const bool vehicle = request.vehicle != 0;
