@@ -61,12 +61,14 @@ engine::Task PanelPreview::Walk() {
   const bool toRun = panel == "Pause" || panel == "EndPanel";
   // With a time server a new day opens the daily bonus over the main menu:
   // it is closed first (up to two seconds for the clock to decide).
+  bool closedDaily = false;
   if (panel != "DailyBonus") {
     for (int i = 0; i < 120; ++i) {
       LevelCTL* level = LevelCTL::_instance;
       if (!level || level->isClaimedDailyBonus) break;
       if (level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()) {
         level->BackDaily();
+        closedDaily = true;
         for (int k = 0; k < kSettle; ++k) co_await engine::NextFrame();
         break;
       }
@@ -98,10 +100,11 @@ engine::Task PanelPreview::Walk() {
   }
   const bool missions = panel == "Missions" || panel == "MissionClaim";
   if (missions || panel == "Achievements" || panel == "LuckySpin") {
-    co_await engine::Until([] {
+    // Set up, and the day's bonus decided (taken, closed above, or open now).
+    co_await engine::Until([&closedDaily] {
       return MissionSet::_instance && MissionSet::_instance->IsSetUp() && SpinCtrll::instance &&
              SpinCtrll::instance->isSetup && LevelCTL::_instance &&
-             (LevelCTL::_instance->isClaimedDailyBonus ||
+             (closedDaily || LevelCTL::_instance->isClaimedDailyBonus ||
               (LevelCTL::_instance->PnlDaiLyBonus_ && LevelCTL::_instance->PnlDaiLyBonus_->ActiveSelf()));
     });
     if (LevelCTL* level = LevelCTL::_instance; level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()) {
