@@ -98,14 +98,14 @@ TEST_F(Daily, AFreshInstallStartsTheCycleOnDayOne) {
 TEST_F(Daily, AVideoMultipliesTheDaysCoins) {
   struct Case {
     int day;
-    void (LevelCTL::*control)();
+    void (*control)(LevelCTL&);  // a plain function: GCC's vptr check misreads a member pointer's call
     const char* placement;
     int coins;
   };
   const Case cases[] = {
-      {1, &LevelCTL::x4Recieve, "x4daily_reward", 1000},
-      {2, &LevelCTL::x3Recieve, "x3daily_reward", 1500},
-      {5, &LevelCTL::x2Recieve, "x2daily_reward", 5000},
+      {1, [](LevelCTL& l) { l.x4Recieve(); }, "x4daily_reward", 1000},
+      {2, [](LevelCTL& l) { l.x3Recieve(); }, "x3daily_reward", 1500},
+      {5, [](LevelCTL& l) { l.x2Recieve(); }, "x2daily_reward", 5000},
   };
   int date = 1;
   LaunchOn(2026, 3, date++);
@@ -116,16 +116,16 @@ TEST_F(Daily, AVideoMultipliesTheDaysCoins) {
     ASSERT_EQ(func->DailyCount(), c.day);
     const int before = Balance();
     ads.rewarded.clear();
-    (level->*c.control)();
+    c.control(*level);
     ASSERT_EQ(ads.rewarded, std::vector<std::string>{c.placement});
     EXPECT_EQ(Balance(), before) << "paid without the video's reward";
     ads.pendingRewards.clear();  // the video failed: the panel stays
     EXPECT_TRUE(PanelShown());
-    (level->*c.control)();
+    c.control(*level);
     ASSERT_TRUE(ads.Grant());
     EXPECT_EQ(Balance(), before + c.coins);
     level->Recieve();
-    (level->*c.control)();
+    c.control(*level);
     ads.Grant();
     EXPECT_EQ(Balance(), before + c.coins) << "the day paid twice";
   }
