@@ -51,6 +51,8 @@ std::string Mission(GoalType type, int target, bool isOnceTime, const std::strin
 }
 
 std::string Progress(int progress, int target) {
+  // The stored progress may run past the target; the row shows it full.
+  if (target > 0 && progress > target) progress = target;
   return std::to_string(progress) + "/" + std::to_string(target);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/UILabel.h"
 #include "game/live/ChildMission.h"
 #include "game/live/LiveCatalogs.h"
+#include "game/live/MissionText.h"
 #include "tests/game/live/LiveFixture.h"
 #include "tests/game/progress/ProgressTestSupport.h"
 
@@ -82,6 +83,15 @@ TEST_F(Missions, TheFirstLaunchDrawsTenAndStoresThemWithNoProgress) {
     EXPECT_FALSE(p.Item2);
   }
   for (auto& row : missions->childMissions) EXPECT_EQ(row->currentProcess, 0);
+}
+
+// The rows' progress text: what ran past the target shows as full.
+TEST(MissionTextProgress, ShowsAtMostTheTarget) {
+  const struct {
+    int progress, target;
+    const char* text;
+  } cases[] = {{0, 5, "0/5"}, {4, 5, "4/5"}, {5, 5, "5/5"}, {7200, 100, "100/100"}};
+  for (const auto& c : cases) EXPECT_EQ(mission_text::Progress(c.progress, c.target), c.text);
 }
 
 TEST_F(Missions, ProgressAddsUpOrKeepsTheBestRunAndComesBackTheSameDay) {
