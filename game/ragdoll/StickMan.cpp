@@ -356,7 +356,8 @@ void StickMan::FixedUpdate() {
     }
   } else if (IsSleep_) {
     IsSleep_ = false;
-    if (ctl) ctl->StopEnd();
+    // Past the run's time limit the count-down runs on whatever moves.
+    if (ctl && !ctl->Overtime()) ctl->StopEnd();
   }
 
   // Ground and air.

@@ -138,6 +138,12 @@ void GamePlayCTL::FixedUpdate() {
   // A figure that leaves the play area (over an end wall, off the map) would
   // fall and score forever: the run ends at once.
   if (!IsStartGame_ || IsComplete_ || IsAnimMainMenuIsPlay_) return;
+  if (!overtime_ && world().time().GameTime() - launchTime_ >= kMaxRunSeconds) {
+    engine::Log::Info(
+        engine::Cat("GamePlayCTL: no rest ", kMaxRunSeconds, " s after the launch; the count-down starts"));
+    if (!CountingDown()) End_();
+    overtime_ = true;
+  }
   StickMan* stick = StickManCurrent_.Get();
   PlayArea* area = CurrentPlayArea();
   StickManPart* spine = stick ? stick->Part("spine1") : nullptr;
@@ -406,6 +412,8 @@ void GamePlayCTL::UnClick() {
   if (vehicle) SetShown(ButtonEject_.Get(), true);
   if (Map* map = MapCurrent.Get()) map->Spawner();
   IsStartGame_ = true;
+  launchTime_ = world().time().GameTime();
+  overtime_ = false;
 }
 
 void GamePlayCTL::Eject() {
@@ -419,7 +427,7 @@ void GamePlayCTL::EnableEject(bool enable) { SetShown(ButtonEject_.Get(), enable
 // ---------------------------------------------------------------- end of a run
 
 void GamePlayCTL::End_() {
-  if (IsComplete_ || IsAnimMainMenuIsPlay_) return;
+  if (IsComplete_ || IsAnimMainMenuIsPlay_ || overtime_) return;
   // One count-down at a time: a second rest report restarts it.
   StopTask(CoroCountDown_);
   CoroCountDown_ = StartTask(CountDown(), "count-down");
@@ -496,6 +504,7 @@ void GamePlayCTL::ResetGame(bool reset) {
   if (!reset) InstantiateStick();
   StopSlowTime();
   leftPlayArea_ = false;
+  overtime_ = false;
   CoinsEarned_ = 0;
   RunWasBest_ = false;
   // A run left before its end panel must not pass its best-score bonus on.

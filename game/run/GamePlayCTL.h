@@ -197,6 +197,14 @@ class GamePlayCTL : public engine::Component {
   // The count-down is running.
   bool CountingDown() const { return TaskRunning(CoroCountDown_); }
 
+  // A figure that a hazard keeps moving (a piston tossing it, a conveyor
+  // carrying it) never comes to rest: this many game seconds after the
+  // launch the count-down starts anyway and rest reports no longer stop it.
+  // The longest runs that come to rest take about 35 s.
+  static constexpr double kMaxRunSeconds = 40;
+  // This run reached kMaxRunSeconds (cleared by every reset).
+  bool Overtime() const { return overtime_; }
+
  private:
   engine::Task CountDown();
   engine::Task FinishRun();
@@ -216,6 +224,8 @@ class GamePlayCTL : public engine::Component {
   void ShowScoreText();
 
   std::vector<engine::TaskHandle> slowTimeTasks_;
-  int runSerial_ = 0;          // counts resets: which run an end panel's count belongs to
-  bool leftPlayArea_ = false;  // every slow-time task started, pruned as they end
+  int runSerial_ = 0;  // counts resets: which run an end panel's count belongs to
+  bool leftPlayArea_ = false;
+  bool overtime_ = false;
+  double launchTime_ = 0;  // game time of the launch
 };

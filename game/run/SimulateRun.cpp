@@ -52,7 +52,9 @@ float Separation(GamePlayCTL& gp) {
 }
 
 // The floor under the figure at the launch: straight down from "spine1",
-// past the figure and the vehicle. Its top and its width (world x range).
+// the first collider that no body carries (the figure's and the vehicle's
+// child colliders sit on the default layer, so a layer mask alone would take
+// the seat or the deck for the floor). Its top and its width (world x range).
 struct Floor {
   bool found = false;
   float top = 0, minX = 0, maxX = 0;
@@ -65,15 +67,16 @@ Floor FloorUnder(GamePlayCTL& gp) {
   if (!spine) return floor;
   const std::uint32_t mask = ~(engine::layers::Bit(2) | engine::layers::Bit(8) | engine::layers::Bit(9) |
                                engine::layers::Bit(10) | engine::layers::Bit(VehiclePart::kBrokenLayer));
-  engine::RaycastHit hit;
-  if (!engine::Physics::Raycast(spine->transform().Position(), {0, -1, 0}, hit, 100, mask, false) ||
-      !hit.collider)
-    return floor;
-  const engine::Bounds b = hit.collider->GetBounds();
-  floor.found = true;
-  floor.top = hit.point.y;
-  floor.minX = b.Min().x;
-  floor.maxX = b.Max().x;
+  for (const engine::RaycastHit& hit :
+       engine::Physics::RaycastAll(spine->transform().Position(), {0, -1, 0}, 100, mask, false)) {
+    if (!hit.collider || hit.collider->AttachedRigidbody()) continue;
+    const engine::Bounds b = hit.collider->GetBounds();
+    floor.found = true;
+    floor.top = hit.point.y;
+    floor.minX = b.Min().x;
+    floor.maxX = b.Max().x;
+    break;
+  }
   return floor;
 }
 

@@ -171,6 +171,33 @@ TEST_F(RunController, TheFigureComingToRestEndsTheRun) {
   EXPECT_NEAR(GameTime() - lastRest, 3.0, 2 * kFrame);
 }
 
+// A hazard that never lets go (a piston tossing the figure for ever) keeps
+// "spine1" moving; the run still counts down from its time limit, and the
+// figure's rest and motion reports no longer restart or stop that count.
+TEST_F(RunController, AFigureThatNeverRestsStillEndsAtTheTimeLimit) {
+  OpenRun();
+  gp->ClickForce();
+  gp->_forceBar->SetValue(0.5f);
+  gp->UnClick();
+  StickMan* stick = Stick();
+  ASSERT_NE(stick, nullptr);
+  const double launch = GameTime();
+  int frames = 0;
+  bool countedBeforeLimit = false;
+  while (!gp->IsComplete_ && GameTime() - launch < 60) {
+    // Shaken back and forth on the spot: fast, but never far.
+    if (StickManPart* spine = stick->Part("spine1"); spine && spine->_rigi)
+      spine->_rigi->SetVelocity({(frames++ / 20 % 2) ? 6.f : -6.f, 0, 0});
+    Frame();
+    if (GameTime() - launch < GamePlayCTL::kMaxRunSeconds - 1 && gp->CountingDown())
+      countedBeforeLimit = true;
+  }
+  EXPECT_FALSE(countedBeforeLimit) << "the shaken figure was never at rest";
+  ASSERT_TRUE(gp->IsComplete_) << "the run never ended";
+  EXPECT_TRUE(gp->Overtime());
+  EXPECT_NEAR(GameTime() - launch, GamePlayCTL::kMaxRunSeconds + 3.0, 0.1);
+  EXPECT_FALSE(gp->LeftPlayArea());
+}
 TEST_F(RunController, PoseCyclingWrapsBothWaysAndShowsThePose) {
   OpenRun();
   ASSERT_NE(Func::_instance, nullptr);
