@@ -9,12 +9,29 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
 
 namespace engine::services {
 
 void LocalConsentDialog::Describe(FieldTable<LocalConsentDialog>& t) {
   t.Field("acceptButton", &LocalConsentDialog::acceptButton)
-      .Field("declineButton", &LocalConsentDialog::declineButton);
+      .Field("declineButton", &LocalConsentDialog::declineButton)
+      .Field("titleLabel", &LocalConsentDialog::titleLabel)
+      .Field("bodyLabel", &LocalConsentDialog::bodyLabel)
+      .Field("noteLabel", &LocalConsentDialog::noteLabel)
+      .Field("acceptLabel", &LocalConsentDialog::acceptLabel)
+      .Field("declineLabel", &LocalConsentDialog::declineLabel);
+}
+
+void LocalConsentDialog::SetTexts(const TextLookup& lookup) {
+  if (!lookup) return;
+  Ref<ui::UILabel>* labels[] = {&titleLabel, &bodyLabel, &noteLabel, &acceptLabel, &declineLabel};
+  for (std::size_t i = 0; i < std::size(labels); ++i) {
+    ui::UILabel* label = labels[i]->Get();
+    if (!label) continue;
+    std::string text = lookup(kTextKeys[i]);
+    if (!text.empty()) label->SetText(std::move(text));
+  }
 }
 
 void LocalConsentDialog::Wire() {
@@ -94,6 +111,7 @@ void LocalConsent::ShowForm(ConsentDone dismissed) {
   dismissed_ = std::move(dismissed);
   view->onAnswer = [this](bool accepted) { Answered(accepted); };
   view->Wire();
+  view->SetTexts(lookup_);
 }
 
 void LocalConsent::Answered(bool accepted) {

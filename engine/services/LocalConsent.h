@@ -11,8 +11,10 @@
 // The info update always succeeds. Loading the form fails when there is no
 // running world or the template cannot be built; showing it fails when it
 // was not loaded. Answers come at the next frame. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldTableFwd.h"
@@ -25,15 +27,27 @@ class GameObject;
 }
 namespace engine::ui {
 class UIButton;
-}
+class UILabel;
+}  // namespace engine::ui
 
 namespace engine::services {
 
-// The dialog's root: its two buttons.
+// Looks a text up by key in the player's language; empty when there is none.
+using TextLookup = std::function<std::string(std::string_view key)>;
+
+// The dialog's root: its two buttons and the labels the game translates.
 class LocalConsentDialog : public Component {
  public:
   Ref<ui::UIButton> acceptButton, declineButton;
+  Ref<ui::UILabel> titleLabel, bodyLabel, noteLabel, acceptLabel, declineLabel;
   static void Describe(FieldTable<LocalConsentDialog>& t);
+
+  // The language keys of the labels above, in that order.
+  static constexpr std::string_view kTextKeys[] = {"ConsentTitle", "ConsentBody", "ConsentNote",
+                                                   "ConsentAccept", "ConsentDecline"};
+  // Each label whose key `lookup` knows takes that text; the others keep the
+  // template's (English) text.
+  void SetTexts(const TextLookup& lookup);
 
   // Set by the service; each runs at most once between them.
   std::function<void(bool accepted)> onAnswer;
@@ -59,6 +73,10 @@ class LocalConsent final : public ConsentService {
   void ShowForm(ConsentDone dismissed) override;
   ConsentAnswer Answer() const override { return answer_; }
 
+  // Where the dialog's texts come from (the game's language tables); without
+  // one the template's texts show.
+  void SetTextLookup(TextLookup lookup) { lookup_ = std::move(lookup); }
+
   // The dialog on screen, or null (tests).
   LocalConsentDialog* Dialog() const;
 
@@ -73,6 +91,7 @@ class LocalConsent final : public ConsentService {
   Ref<GameObject> root_;
   Ref<GameObject> dialog_;
   ConsentDone dismissed_;
+  TextLookup lookup_;
 };
 
 }  // namespace engine::services

@@ -11,6 +11,7 @@
 #include "engine/services/LocalRemoteConfig.h"
 #include "engine/services/ScriptedAds.h"
 #include "game/core/CommandLine.h"
+#include "game/localization/GameLanguage.h"
 #include "game/timeservice/TimeServers.h"
 
 namespace services = engine::services;
@@ -61,6 +62,7 @@ services::ServiceSet MakeLocalServices(const std::shared_ptr<engine::MainThreadQ
   if (ads.network == "local") {
     auto consent = std::make_shared<services::LocalConsent>(
         queue, engine::paths::Join(dataDir, services::LocalConsent::kFileName));
+    consent->SetTextLookup([](std::string_view key) { return GameLanguage::getText(key); });
     std::weak_ptr<services::LocalConsent> weak = consent;
     set.consent = consent;
     set.ads = std::make_shared<services::LocalAds>(queue, ads.settings, [weak] {

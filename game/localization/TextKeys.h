@@ -17,8 +17,18 @@ inline constexpr std::string_view kParts = "Parts";
 inline constexpr std::string_view kLanguageName = "LanguageName";  // the language's own name
 inline constexpr std::string_view kMap = "Map";                    // "Map" before a map's number
 
-inline constexpr std::string_view kAll[] = {kStart, kReset, kSeconds,      kFlips,
-                                            kTimes, kParts, kLanguageName, kMap};
+// The consent dialog's labels: the engine's local consent service asks the
+// game's tables for the keys of LocalConsentDialog::kTextKeys (a test checks
+// both lists match).
+inline constexpr std::string_view kConsentTitle = "ConsentTitle";
+inline constexpr std::string_view kConsentBody = "ConsentBody";
+inline constexpr std::string_view kConsentNote = "ConsentNote";
+inline constexpr std::string_view kConsentAccept = "ConsentAccept";
+inline constexpr std::string_view kConsentDecline = "ConsentDecline";
+
+inline constexpr std::string_view kAll[] = {
+    kStart, kReset,        kSeconds,     kFlips,       kTimes,         kParts,         kLanguageName,
+    kMap,   kConsentTitle, kConsentBody, kConsentNote, kConsentAccept, kConsentDecline};
 
 inline std::span<const std::string_view> CodeKeys() { return kAll; }
 

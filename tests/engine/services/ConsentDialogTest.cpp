@@ -20,6 +20,7 @@
 #include "engine/services/LocalConsent.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine::services {
@@ -99,6 +100,31 @@ TEST_F(ConsentDialogTest, TheAnswerOfEitherButtonIsKeptForTheNextLaunch) {
     }
     LocalConsent next(world_->MainQueue(), File());
     EXPECT_EQ(next.Answer(), accept ? ConsentAnswer::Granted : ConsentAnswer::Denied);
+  }
+}
+
+// The game's tables give the labels their texts; a key the lookup does not
+// know keeps the template's text, and without a lookup every label does.
+TEST_F(ConsentDialogTest, LabelsTakeTheTextsTheLookupKnows) {
+  for (bool withLookup : {true, false}) {
+    std::optional<std::optional<ConsentError>> dismissed;
+    LocalConsent consent(world_->MainQueue(), File());
+    if (withLookup)
+      consent.SetTextLookup([](std::string_view key) -> std::string {
+        if (key == "ConsentTitle") return "Deine Wahl";
+        if (key == "ConsentAccept") return "Zustimmen";
+        return "";
+      });
+    LocalConsentDialog* dialog = Open(consent, dismissed);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->titleLabel && dialog->bodyLabel && dialog->noteLabel && dialog->acceptLabel &&
+                dialog->declineLabel)
+        << "the panel names all five labels";
+    EXPECT_EQ(dialog->titleLabel->Text(), withLookup ? "Deine Wahl" : "Your choice about ads");
+    EXPECT_EQ(dialog->acceptLabel->Text(), withLookup ? "Zustimmen" : "Accept");
+    EXPECT_EQ(dialog->declineLabel->Text(), "Decline");
+    EXPECT_FALSE(dialog->bodyLabel->Text().empty());
+    Click(dialog->declineButton);
   }
 }
 

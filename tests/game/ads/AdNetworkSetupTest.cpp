@@ -17,6 +17,8 @@
 #include "engine/services/ScriptedAds.h"
 #include "game/core/CommandLine.h"
 #include "game/core/Services.h"
+#include "game/localization/GameLanguage.h"
+#include "game/localization/TextKeys.h"
 
 namespace ads_test {
 namespace {
@@ -91,6 +93,30 @@ TEST(AdNetworkSetup, EachChoiceWiresItsNetworkAndConsentService) {
   }
   queue->Close();
   std::filesystem::remove_all(dir);
+}
+
+// The consent dialog asks the game's tables for its labels: the keys the
+// engine asks for are the ones the content checker requires, and every other
+// language has its own words for them.
+TEST(AdNetworkSetup, TheConsentDialogsKeysAreTranslatedInEveryTable) {
+  const std::string_view game[] = {textkeys::kConsentTitle, textkeys::kConsentBody, textkeys::kConsentNote,
+                                   textkeys::kConsentAccept, textkeys::kConsentDecline};
+  ASSERT_EQ(std::size(game), std::size(services::LocalConsentDialog::kTextKeys));
+  for (std::size_t i = 0; i < std::size(game); ++i)
+    EXPECT_EQ(game[i], services::LocalConsentDialog::kTextKeys[i]);
+  auto english = GameLanguage::LoadTableOnly("English");
+  ASSERT_TRUE(english);
+  for (const char* language : GameLanguage::kLanguages) {
+    auto table = GameLanguage::LoadTableOnly(language);
+    ASSERT_TRUE(table) << language;
+    for (std::string_view key : game) {
+      const std::string text = table->getText(key);
+      EXPECT_FALSE(text.empty()) << language << " " << key;
+      if (std::string_view(language) != "English") {
+        EXPECT_NE(text, english->getText(key)) << language << " " << key << " is the English text";
+      }
+    }
+  }
 }
 
 }  // namespace
