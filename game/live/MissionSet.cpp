@@ -88,7 +88,8 @@ void MissionSet::Describe(engine::FieldTable<MissionSet>& t) {
       .Field("_TxtMissionStart", &MissionSet::TxtMissionStart_)
       .Field("_TxtCountStart", &MissionSet::TxtCountStart_)
       .Field("_FillStart", &MissionSet::FillStart_)
-      .Field("_TweenStart", &MissionSet::TweenStart_);
+      .Field("_TweenStart", &MissionSet::TweenStart_)
+      .Field("_RedNote", &MissionSet::RedNote_);
 }
 
 void MissionSet::Awake() { _instance = this; }
@@ -124,6 +125,7 @@ void MissionSet::SetUpDay() {
   BuildRows();
   SapXepThuTuMission();
   setUp_ = true;
+  RefreshRedNote();
 }
 
 void MissionSet::DrawDay() {
@@ -242,7 +244,16 @@ void MissionSet::SetProcessCurrent(int idMission, int addAmount) {
   StoreProcess(map);
   for (auto& row : childMissions)
     if (row && row->ID == idMission) row->currentProcess = entry.Item1;
+  RefreshRedNote();
 }
+
+bool MissionSet::AnyToCollect() const {
+  for (const auto& row : childMissions)
+    if (row && !row->isClaimed && row->IsComplete()) return true;
+  return false;
+}
+
+void MissionSet::RefreshRedNote() { live_widgets::SetShown(RedNote_, AnyToCollect()); }
 
 void MissionSet::CheckAndSetProcessMission(GoalType goalType, float value) {
   const int amount = ToWhole(value);
@@ -297,6 +308,7 @@ void MissionSet::ClaimRow(ChildMission& row, const engine::GameObject* from, flo
   if (row.isClaimed) return;
   row.isClaimed = true;
   live_widgets::SetClaimState(row.BtnClaim_, row.TxtReceived_, true, true);
+  RefreshRedNote();
   live_host::CoinShower(from);
   const MissionListCon mission = row.missionCon;
   StartTask(Corvane::Delay::HalvekDelay::waitRealTime(static_cast<float>(kPayDelay),
@@ -334,6 +346,7 @@ bool MissionSet::ClaimMission(const MissionListCon& mission) {
   PlaceRows();
   StoreList();
   StoreProcess(map);
+  RefreshRedNote();
   return true;
 }
 

@@ -30,7 +30,8 @@
 // the end strip "_StripEnd", "_TxtMissionEnd", "_TxtCountEnd",
 // "_TxtRewardEnd", "_FillEnd" (330 wide), "_BtnReceiveEnd", "_CoinEnd"; the
 // start strip "_StripStart", "_TxtMissionStart", "_TxtCountStart",
-// "_FillStart" (506 wide), "_TweenStart" (scale tween that shows and hides it).
+// "_FillStart" (506 wide), "_TweenStart" (scale tween that shows and hides it);
+// "_RedNote", the main menu button's badge (a completed mission to claim).
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +69,7 @@ class MissionSet : public engine::Component {
   // Which run value the run's own mission counter follows (scene data).
   GoalType MissionType_ = GoalType::Score;
 
-  engine::Ref<engine::GameObject> PnlMission_, Blocker_;
+  engine::Ref<engine::GameObject> PnlMission_, Blocker_, RedNote_;
   engine::Ref<AutoTweenEnable> PnlAnim_;
   engine::Ref<engine::ui::UIGrid> Grid_;
   engine::Ref<engine::ui::UIScrollView> Scroll_;
@@ -86,6 +87,9 @@ class MissionSet : public engine::Component {
   std::vector<engine::Ref<ChildMission>> childMissions;      // rows, in display order
   std::vector<MissionListCon> listMissionBreakBone;          // the day's Bones missions
   std::vector<std::pair<std::string, int>> listMissionBone;  // (body part, mission ID)
+  // The badge shows while a completed mission waits for its claim.
+  bool AnyToCollect() const;
+  void RefreshRedNote();
   // The rows exist (the start-up after the clock has finished).
   bool IsSetUp() const { return setUp_; }
 

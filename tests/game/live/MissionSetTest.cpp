@@ -142,14 +142,21 @@ TEST_F(Missions, BoneBreaksAdvanceTheNamedPartAndAnyBone) {
 
 TEST_F(Missions, AClaimPaysOnceAfterItsDelay) {
   LaunchTen(Day(2026, 3, 7));
+  // The main menu's badge, shown by mistake to begin with.
+  engine::GameObject* badge = World().CreateObject("Badge");
+  missions->RedNote_ = badge;
   const int start = Balance();
   Row(1)->Claim();
   EXPECT_FALSE(Row(1)->isClaimed) << "an incomplete mission can't be claimed";
-  missions->CheckAndSetProcessMission(GoalType::Score, 150);
+  missions->CheckAndSetProcessMission(GoalType::Score, 50);
+  EXPECT_FALSE(badge->ActiveSelf()) << "nothing to claim";
+  missions->CheckAndSetProcessMission(GoalType::Score, 100);
+  EXPECT_TRUE(badge->ActiveSelf()) << "a completed mission waits";
   ChildMission* row = Row(8);
   row->Claim();
   row->Claim();  // double tap
   EXPECT_TRUE(row->isClaimed);
+  EXPECT_FALSE(badge->ActiveSelf()) << "the only completed mission is claimed";
   Frames(5);
   EXPECT_EQ(Balance(), start) << "paid before the coin effect's 0.28 s";
   PayDelay();
