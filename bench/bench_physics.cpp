@@ -1,14 +1,27 @@
-// Cost of one physics step of a game-like scene, through our physics layer
+// Cost of one physics step of game-like scenes, through our physics layer
 // (transform sync, step, pose write-back, break checks, contact and trigger
 // dispatch) and through bare Bullet on the same bodies, joints and solver
 // settings, stepped side by side in the same run.
 //
-// Scene: a 14-part figure joined by 13 spring hinges, gripping (3 breakable
-// fixed joints) an 8-body vehicle with 4 fixed joints, a sprung fork and two
-// motor wheels; 20 static and 20 dynamic props; 50 boxes falling from 8-33 m.
-// 600 steps of 1/60 s. Goals: ratio (ours / bare) <= 1.25, our median < 0.3 ms.
-// Counters: ours_median_us, raw_median_us, ratio, ours_p95_us, raw_p95_us. Run with
-// --benchmark_repetitions=5 for a spread, --benchmark_format=json for JSON.
+// Scenes (600 steps of 1/60 s each):
+//   base      - a 14-part figure joined by 13 spring hinges, gripping (3
+//               breakable fixed joints) an 8-body vehicle with 4 fixed joints,
+//               a sprung fork and two motor wheels; 20 static and 20 dynamic
+//               props; 50 boxes falling from 8-33 m.
+//   props200, props800 - the base scene and 200 or 800 more props in stacks
+//               (one in twelve static), which come to rest and sleep, as the
+//               props of a map do.
+//   figures8  - the base scene with eight figures on eight vehicles driving
+//               into each other.
+// Both worlds add their bodies and joints in the same order and run the same
+// per-step work (free-spinning motors, joint breaks), so they should simulate
+// the same thing; before the ratio is printed, the benchmark checks that they
+// did: the same awake bodies and contact points, step by step. A mismatch
+// fails the benchmark instead of printing a meaningless ratio.
+// Goals: ratio (ours / bare) <= 1.25 in every scene, our median < 0.3 ms on base.
+// Counters: ours_median_us, raw_median_us, ratio, ours_p95_us, raw_p95_us,
+// awake_bodies and contact_points (per step, averaged). Run with
+// --benchmark_format=json for JSON.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -17,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -26,6 +40,7 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/detail/PhysicsImpl.h"
 #include "engine/physics/detail/SpringHinge.h"
 
 namespace {
@@ -49,7 +64,7 @@ struct BodySpec {
 struct JointSpec {
   bool hinge = true;
   int own = -1, other = -1;  // body indices; other -1 is the world
-  Vec2 pivot;
+  Vec2 anchor;               // pivot relative to the own body (no body starts turned)
   bool useSpring = false;
   JointSpring spring;
   bool useMotor = false;
@@ -62,131 +77,153 @@ struct JointSpec {
 struct Scene {
   std::vector<BodySpec> bodies;
   std::vector<JointSpec> joints;
-  int Add(BodySpec b) {
-    bodies.push_back(b);
-    return static_cast<int>(bodies.size()) - 1;
-  }
-};
 
-Scene MakeScene() {
-  Scene s;
-  auto box = [&](Vec2 pos, Vec2 size, float mass, int layer, float angle = 0) {
+  int Box(Vec2 pos, Vec2 size, float mass, int layer, float angle = 0) {
     BodySpec b;
     b.size = size;
     b.pos = pos;
     b.mass = mass;
     b.layer = layer;
     b.angleDeg = angle;
-    return s.Add(b);
-  };
-  auto ball = [&](Vec2 pos, float r, float mass, int layer) {
+    bodies.push_back(b);
+    return static_cast<int>(bodies.size()) - 1;
+  }
+  int Ball(Vec2 pos, float r, float mass, int layer) {
     BodySpec b;
     b.sphere = true;
     b.size = {r, r};
     b.pos = pos;
     b.mass = mass;
     b.layer = layer;
-    return s.Add(b);
-  };
-  auto hinge = [&](int own, int other, Vec2 pivot, float k, float c, float target) {
+    bodies.push_back(b);
+    return static_cast<int>(bodies.size()) - 1;
+  }
+  Vec2 Anchor(int own, Vec2 pivot) const { return pivot - bodies[own].pos; }
+  Vec2 Pivot(const JointSpec& j) const { return bodies[j.own].pos + j.anchor; }
+  void Hinge(int own, int other, Vec2 pivot, float k, float c, float target) {
     JointSpec j;
     j.own = own;
     j.other = other;
-    j.pivot = pivot;
+    j.anchor = Anchor(own, pivot);
     j.useSpring = true;
     j.spring = {k, c, target};
     j.breakForce = j.breakTorque = 30000;
-    s.joints.push_back(j);
-  };
-  auto fixed = [&](int own, int other, Vec2 pivot, float limit) {
+    joints.push_back(j);
+  }
+  void Fixed(int own, int other, Vec2 pivot, float limit) {
     JointSpec j;
     j.hinge = false;
     j.own = own;
     j.other = other;
-    j.pivot = pivot;
+    j.anchor = Anchor(own, pivot);
     j.breakForce = j.breakTorque = limit;
-    s.joints.push_back(j);
-  };
+    joints.push_back(j);
+  }
 
+  // A vehicle (8 bodies) with a figure (14 parts) holding on, x0 metres along,
+  // moving right at 6 m/s.
+  void Rig(float x0) {
+    const int first = static_cast<int>(bodies.size());
+    auto at = [x0](float x, float y) { return Vec2{x + x0, y}; };
+    const int chassis = Box(at(0, 0.9f), {2, 0.4f}, 20, kVehicleLayer);
+    const int seat = Box(at(-0.4f, 1.2f), {0.4f, 0.2f}, 2, kVehicleLayer);
+    const int handle = Box(at(0.95f, 2.1f), {0.1f, 2}, 2, kVehicleLayer);
+    const int bumper = Box(at(1.1f, 0.8f), {0.2f, 0.3f}, 2, kVehicleLayer);
+    const int rearArm = Box(at(-0.8f, 0.6f), {0.4f, 0.1f}, 2, kVehicleLayer);
+    const int fork = Box(at(0.8f, 0.6f), {0.1f, 0.4f}, 2, kVehicleLayer);
+    const int rearWheel = Ball(at(-0.9f, 0.35f), 0.35f, 3, kVehicleLayer);
+    const int frontWheel = Ball(at(0.8f, 0.35f), 0.35f, 3, kVehicleLayer);
+    Fixed(seat, chassis, at(-0.4f, 1.1f), kPhysicsInfinity);
+    Fixed(handle, chassis, at(0.95f, 1.1f), kPhysicsInfinity);
+    Fixed(bumper, chassis, at(1.05f, 0.8f), kPhysicsInfinity);
+    Fixed(rearArm, chassis, at(-0.7f, 0.7f), kPhysicsInfinity);
+    {
+      JointSpec j;
+      j.own = fork;
+      j.other = chassis;
+      j.anchor = Anchor(fork, at(0.8f, 0.8f));
+      j.useSpring = true;
+      j.spring = {2000, 20, 0};
+      j.useLimits = true;
+      j.limits = {-15, 15, 0};
+      joints.push_back(j);
+    }
+    for (auto [wheel, arm] : {std::pair{rearWheel, rearArm}, std::pair{frontWheel, fork}}) {
+      JointSpec j;
+      j.own = wheel;
+      j.other = arm;
+      j.anchor = {0, 0};
+      j.useMotor = true;
+      j.motor = {-720, 40, true};
+      joints.push_back(j);
+    }
+
+    const int spine1 = Box(at(0, 2.2f), {0.25f, 0.4f}, 1, kFigureLayer);
+    const int spine2 = Box(at(0, 2.6f), {0.25f, 0.4f}, 1, kFigureLayer);
+    const int spine3 = Box(at(0, 3.0f), {0.25f, 0.4f}, 1, kFigureLayer);
+    const int head = Box(at(0, 3.45f), {0.3f, 0.3f}, 1, kFigureLayer);
+    Hinge(spine2, spine1, at(0, 2.4f), 100, 3, -10);
+    Hinge(spine3, spine2, at(0, 2.8f), 100, 3, -10);
+    Hinge(head, spine3, at(0, 3.2f), 120, 0, -25);
+    int hands[2], feet[2];
+    for (int side = 0; side < 2; ++side) {
+      const int upper = Box(at(0.25f, 3.1f), {0.4f, 0.1f}, 1, kFigureLayer);
+      const int lower = Box(at(0.65f, 3.1f), {0.4f, 0.1f}, 1, kFigureLayer);
+      Hinge(upper, spine3, at(0.05f, 3.1f), 35, 2, side ? -30.f : 90.f);
+      Hinge(lower, upper, at(0.45f, 3.1f), 35, 2, side ? 0.f : 60.f);
+      hands[side] = lower;
+      const int thigh = Box(at(0, 1.8f), {0.12f, 0.4f}, 1, kFigureLayer);
+      const int shin = Box(at(0, 1.4f), {0.12f, 0.4f}, 1, kFigureLayer);
+      const int foot = Box(at(0.1f, 1.15f), {0.25f, 0.1f}, 1, kFigureLayer);
+      Hinge(thigh, spine1, at(0, 2.0f), 45, 3, side ? 75.f : -25.f);
+      Hinge(shin, thigh, at(0, 1.6f), 45, 3, side ? -60.f : 0.f);
+      Hinge(foot, shin, at(0, 1.2f), 90, 0, side ? -5.f : 5.f);
+      feet[side] = foot;
+    }
+    // Grips: both hands on the handle bar, one foot on the chassis.
+    Fixed(hands[0], handle, at(0.85f, 3.1f), 3000);
+    Fixed(hands[1], handle, at(0.85f, 3.1f), 3000);
+    Fixed(feet[0], chassis, at(0.1f, 1.1f), 3000);
+    for (int i = first; i < static_cast<int>(bodies.size()); ++i) bodies[i].velocity = {6, 0};
+  }
+};
+
+Scene MakeScene(int rigs, int extraProps) {
+  Scene s;
   // Static props: ground, ramp, blocks, a wall and shelves for the boxes.
-  box({30, -0.5f}, {200, 1}, 0, kPropLayer);
-  box({12, 0.6f}, {6, 0.3f}, 0, kPropLayer, 12);
-  for (int i = 0; i < 10; ++i) box({20.f + 3 * i, 0.4f}, {0.8f, 0.8f}, 0, kPropLayer);
-  box({52, 3}, {1, 6}, 0, kPropLayer);
-  for (int i = 0; i < 8; ++i) box({4.f + 4.5f * i, 6}, {3, 0.2f}, 0, kPropLayer);
+  s.Box({30, -0.5f}, {200, 1}, 0, kPropLayer);
+  s.Box({12, 0.6f}, {6, 0.3f}, 0, kPropLayer, 12);
+  for (int i = 0; i < 10; ++i) s.Box({20.f + 3 * i, 0.4f}, {0.8f, 0.8f}, 0, kPropLayer);
+  s.Box({52, 3}, {1, 6}, 0, kPropLayer);
+  for (int i = 0; i < 8; ++i) s.Box({4.f + 4.5f * i, 6}, {3, 0.2f}, 0, kPropLayer);
   // Dynamic props between the blocks.
   for (int k = 0; k < 10; ++k) {
-    box({21.2f + 3 * k, 0.25f}, {0.5f, 0.5f}, 2, kPropLayer);
-    ball({21.8f + 3 * k, 0.25f}, 0.25f, 2, kPropLayer);
+    s.Box({21.2f + 3 * k, 0.25f}, {0.5f, 0.5f}, 2, kPropLayer);
+    s.Ball({21.8f + 3 * k, 0.25f}, 0.25f, 2, kPropLayer);
   }
-
-  // Vehicle (8 bodies).
-  const int chassis = box({0, 0.9f}, {2, 0.4f}, 20, kVehicleLayer);
-  const int seat = box({-0.4f, 1.2f}, {0.4f, 0.2f}, 2, kVehicleLayer);
-  const int handle = box({0.95f, 2.1f}, {0.1f, 2}, 2, kVehicleLayer);
-  const int bumper = box({1.1f, 0.8f}, {0.2f, 0.3f}, 2, kVehicleLayer);
-  const int rearArm = box({-0.8f, 0.6f}, {0.4f, 0.1f}, 2, kVehicleLayer);
-  const int fork = box({0.8f, 0.6f}, {0.1f, 0.4f}, 2, kVehicleLayer);
-  const int rearWheel = ball({-0.9f, 0.35f}, 0.35f, 3, kVehicleLayer);
-  const int frontWheel = ball({0.8f, 0.35f}, 0.35f, 3, kVehicleLayer);
-  fixed(seat, chassis, {-0.4f, 1.1f}, kPhysicsInfinity);
-  fixed(handle, chassis, {0.95f, 1.1f}, kPhysicsInfinity);
-  fixed(bumper, chassis, {1.05f, 0.8f}, kPhysicsInfinity);
-  fixed(rearArm, chassis, {-0.7f, 0.7f}, kPhysicsInfinity);
-  {
-    JointSpec j;
-    j.own = fork;
-    j.other = chassis;
-    j.pivot = {0.8f, 0.8f};
-    j.useSpring = true;
-    j.spring = {2000, 20, 0};
-    j.useLimits = true;
-    j.limits = {-15, 15, 0};
-    s.joints.push_back(j);
-  }
-  for (auto [wheel, arm] : {std::pair{rearWheel, rearArm}, std::pair{frontWheel, fork}}) {
-    JointSpec j;
-    j.own = wheel;
-    j.other = arm;
-    j.pivot = s.bodies[wheel].pos;
-    j.useMotor = true;
-    j.motor = {-720, 40, true};
-    s.joints.push_back(j);
-  }
-
-  // Figure (14 parts, 13 spring hinges), on the vehicle.
-  const int spine1 = box({0, 2.2f}, {0.25f, 0.4f}, 1, kFigureLayer);
-  const int spine2 = box({0, 2.6f}, {0.25f, 0.4f}, 1, kFigureLayer);
-  const int spine3 = box({0, 3.0f}, {0.25f, 0.4f}, 1, kFigureLayer);
-  const int head = box({0, 3.45f}, {0.3f, 0.3f}, 1, kFigureLayer);
-  hinge(spine2, spine1, {0, 2.4f}, 100, 3, -10);
-  hinge(spine3, spine2, {0, 2.8f}, 100, 3, -10);
-  hinge(head, spine3, {0, 3.2f}, 120, 0, -25);
-  int hands[2], feet[2];
-  for (int side = 0; side < 2; ++side) {
-    const int upper = box({0.25f, 3.1f}, {0.4f, 0.1f}, 1, kFigureLayer);
-    const int lower = box({0.65f, 3.1f}, {0.4f, 0.1f}, 1, kFigureLayer);
-    hinge(upper, spine3, {0.05f, 3.1f}, 35, 2, side ? -30.f : 90.f);
-    hinge(lower, upper, {0.45f, 3.1f}, 35, 2, side ? 0.f : 60.f);
-    hands[side] = lower;
-    const int thigh = box({0, 1.8f}, {0.12f, 0.4f}, 1, kFigureLayer);
-    const int shin = box({0, 1.4f}, {0.12f, 0.4f}, 1, kFigureLayer);
-    const int foot = box({0.1f, 1.15f}, {0.25f, 0.1f}, 1, kFigureLayer);
-    hinge(thigh, spine1, {0, 2.0f}, 45, 3, side ? 75.f : -25.f);
-    hinge(shin, thigh, {0, 1.6f}, 45, 3, side ? -60.f : 0.f);
-    hinge(foot, shin, {0, 1.2f}, 90, 0, side ? -5.f : 5.f);
-    feet[side] = foot;
-  }
-  (void)head;
-  // Grips: both hands on the handle bar, one foot on the chassis.
-  fixed(hands[0], handle, {0.85f, 3.1f}, 3000);
-  fixed(hands[1], handle, {0.85f, 3.1f}, 3000);
-  fixed(feet[0], chassis, {0.1f, 1.1f}, 3000);
-  for (int i = chassis; i < static_cast<int>(s.bodies.size()); ++i) s.bodies[i].velocity = {6, 0};
-
+  // Rigs one behind the other: the later ones run into the earlier ones.
+  for (int r = 0; r < rigs; ++r) s.Rig(-8.f * r);
   // Falling boxes from 8 to 33 m.
   for (int i = 0; i < 50; ++i)
-    box({5.f + (i % 10) * 3.5f, 8.f + (i / 10) * 5.f + (i % 3) * 0.5f}, {0.4f, 0.4f}, 1, kPropLayer);
+    s.Box({5.f + (i % 10) * 3.5f, 8.f + (i / 10) * 5.f + (i % 3) * 0.5f}, {0.4f, 0.4f}, 1, kPropLayer);
+  // More props beyond the wall, in stacks of four.
+  if (extraProps > 0) {
+    constexpr int kStack = 4;
+    constexpr float kColumn = 0.8f, kStart = 57;
+    const int columns = (extraProps + kStack - 1) / kStack;
+    const float length = columns * kColumn + 4;
+    s.Box({kStart - 2 + length / 2, -0.5f}, {length, 1}, 0, kPropLayer);
+    for (int i = 0; i < extraProps; ++i) {
+      const int column = i / kStack, level = i % kStack;
+      const Vec2 pos{kStart + column * kColumn, 0.25f + 0.51f * level};
+      if (level == 0 && column % 3 == 0)
+        s.Box(pos, {0.5f, 0.5f}, 0, kPropLayer);
+      else if (level == kStack - 1 && column % 2 == 1)
+        s.Ball(pos, 0.25f, 1, kPropLayer);
+      else
+        s.Box(pos, {0.5f, 0.5f}, 2, kPropLayer);
+    }
+  }
   return s;
 }
 
@@ -198,6 +235,24 @@ class PartCounter : public Component {
   void OnCollisionStay(const Collision&) override { ++contacts; }
   void OnJointBreak(float) override { ++breaks; }
 };
+
+// What Bullet worked on in one step.
+struct Work {
+  long awake = 0;   // dynamic bodies awake
+  long points = 0;  // contact points in the manifolds
+  bool operator==(const Work&) const = default;
+};
+
+Work CountWork(btDiscreteDynamicsWorld& w) {
+  Work work;
+  const btCollisionObjectArray& objects = w.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    if (!objects[i]->isStaticOrKinematicObject() && objects[i]->isActive()) ++work.awake;
+  btDispatcher* d = w.getDispatcher();
+  for (int i = 0; i < d->getNumManifolds(); ++i)
+    work.points += d->getManifoldByIndexInternal(i)->getNumContacts();
+  return work;
+}
 
 // ------------------------------------------------------------- our layer
 
@@ -245,13 +300,14 @@ struct OurWorld {
         joint = o->AddComponent<FixedJoint>();
       }
       joint->connectedBody = j.other >= 0 ? objects[j.other]->GetComponent<RigidBody>() : nullptr;
-      joint->SetAnchor(o->transform().InverseTransformPoint({j.pivot.x, j.pivot.y, 0}));
+      joint->SetAnchor({j.anchor.x, j.anchor.y, 0});
       joint->SetBreakForce(j.breakForce);
       joint->SetBreakTorque(j.breakTorque);
     }
   }
   void Step() { physics->FixedStep(*world, kStep); }
   void AfterStep() { world->FlushDestroyed(); }  // broken joints go at the end of the phase
+  Work Counted() { return CountWork(*physics->Impl().dw); }
 };
 
 // ------------------------------------------------------------- bare Bullet
@@ -268,6 +324,17 @@ struct RawFilter : btOverlapFilterCallback {
   }
 };
 
+struct RawJoint {
+  std::unique_ptr<btTypedConstraint> constraint;
+  btJointFeedback feedback{};
+  detail::SpringHinge* hinge = nullptr;  // for motors
+  JointMotor motor;
+  bool useMotor = false;
+  btTransform frameB;  // pivot in B's centre-of-mass frame
+  float breakForce = kPhysicsInfinity, breakTorque = kPhysicsInfinity;
+  bool inWorld = false;
+};
+
 struct RawWorld {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -277,7 +344,7 @@ struct RawWorld {
   RawFilter filter;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
-  std::vector<std::unique_ptr<btTypedConstraint>> constraints;
+  std::vector<std::unique_ptr<RawJoint>> joints;
 
   static float Damping(float drag) {  // as our layer converts a per-second drag
     if (drag <= 0) return 0;
@@ -296,7 +363,7 @@ struct RawWorld {
       if (layer == kVehicleLayer) mask &= ~(1u << kVehicleLayer);
       return static_cast<int>(mask);
     };
-    std::vector<btRigidBody*> bodies;
+    std::vector<btCollisionObject*> made;
     for (const BodySpec& b : s.bodies) {
       std::unique_ptr<btCollisionShape> shape;
       if (b.sphere) {
@@ -309,10 +376,11 @@ struct RawWorld {
       }
       const btTransform pose(btQuaternion(btVector3(0, 0, 1), b.angleDeg * kDeg2Rad),
                              btVector3(b.pos.x, b.pos.y, 0));
-      const int group = static_cast<int>(1u << b.layer);
       if (b.mass > 0) {
+        // Per kilogram, then scaled: our layer's way, to the last bit.
         btVector3 inertia;
-        shape->calculateLocalInertia(b.mass, inertia);
+        shape->calculateLocalInertia(1, inertia);
+        inertia *= b.mass;
         btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shape.get(), inertia);
         info.m_friction = 0.6f;
         info.m_linearDamping = Damping(0);
@@ -323,8 +391,7 @@ struct RawWorld {
         rb->setAngularFactor(btVector3(0, 0, 1));
         rb->setFlags(0);
         rb->setLinearVelocity(btVector3(b.velocity.x, b.velocity.y, 0));
-        world.addRigidBody(rb.get(), group, row(b.layer));
-        bodies.push_back(rb.get());
+        made.push_back(rb.get());
         objects.push_back(std::move(rb));
       } else {
         auto co = std::make_unique<btCollisionObject>();
@@ -332,19 +399,29 @@ struct RawWorld {
         co->setWorldTransform(pose);
         co->setFriction(0.6f);
         co->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        world.addCollisionObject(co.get(), group, row(b.layer));
-        bodies.push_back(nullptr);
+        made.push_back(co.get());
         objects.push_back(std::move(co));
       }
       shapes.push_back(std::move(shape));
     }
+    // Our layer adds the bodies first and the static colliders after them,
+    // each in the order they were made; so must we, or the pair and solver
+    // order differ and the two worlds simulate different things.
+    for (size_t i = 0; i < made.size(); ++i)
+      if (auto* rb = btRigidBody::upcast(made[i]); rb && s.bodies[i].mass > 0)
+        world.addRigidBody(rb, static_cast<int>(1u << s.bodies[i].layer), row(s.bodies[i].layer));
+    for (size_t i = 0; i < made.size(); ++i)
+      if (s.bodies[i].mass <= 0)
+        world.addCollisionObject(made[i], static_cast<int>(1u << s.bodies[i].layer), row(s.bodies[i].layer));
+
     for (const JointSpec& j : s.joints) {
-      btRigidBody& b = *bodies[j.own];
-      btRigidBody& a = j.other >= 0 ? *bodies[j.other] : btTypedConstraint::getFixedBody();
-      const btTransform pivot(btQuaternion::getIdentity(), btVector3(j.pivot.x, j.pivot.y, 0));
+      auto rj = std::make_unique<RawJoint>();
+      btRigidBody& b = *btRigidBody::upcast(made[j.own]);
+      btRigidBody& a = j.other >= 0 ? *btRigidBody::upcast(made[j.other]) : btTypedConstraint::getFixedBody();
+      const Vec2 p = s.Pivot(j);
+      const btTransform pivot(btQuaternion::getIdentity(), btVector3(p.x, p.y, 0));
       const btTransform fa = a.getCenterOfMassTransform().inverse() * pivot;
       const btTransform fb = b.getCenterOfMassTransform().inverse() * pivot;
-      std::unique_ptr<btTypedConstraint> c;
       if (j.hinge) {
         auto h = std::make_unique<detail::SpringHinge>(a, b, fa, fb);
         h->SetSpring(j.useSpring, j.spring.spring, j.spring.damper, j.spring.targetPosition * kDeg2Rad);
@@ -353,22 +430,58 @@ struct RawWorld {
         else
           h->setLimit(1, -1);
         h->enableAngularMotor(j.useMotor, -j.motor.targetVelocity * kDeg2Rad, j.motor.force * kStep);
-        c = std::move(h);
+        rj->hinge = h.get();
+        rj->constraint = std::move(h);
       } else {
         auto f = std::make_unique<btFixedConstraint>(a, b, fa, fb);
         for (int axis = 0; axis < 6; ++axis) f->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
-        c = std::move(f);
+        rj->constraint = std::move(f);
       }
-      c->setOverrideNumSolverIterations(20);
-      world.addConstraint(c.get(), true);
-      constraints.push_back(std::move(c));
+      rj->motor = j.motor;
+      rj->useMotor = j.useMotor;
+      rj->frameB = fb;
+      rj->breakForce = j.breakForce;
+      rj->breakTorque = j.breakTorque;
+      rj->constraint->setJointFeedback(&rj->feedback);
+      rj->constraint->setOverrideNumSolverIterations(20);
+      world.addConstraint(rj->constraint.get(), true);
+      rj->inWorld = true;
+      joints.push_back(std::move(rj));
     }
   }
   ~RawWorld() {
-    for (auto& c : constraints) world.removeConstraint(c.get());
+    for (auto& j : joints)
+      if (j->inWorld) world.removeConstraint(j->constraint.get());
     for (auto& o : objects) world.removeCollisionObject(o.get());
   }
-  void Step() { world.stepSimulation(kStep, 1, kStep); }
+  void Step() {
+    // Free-spinning motors never brake a wheel already turning faster.
+    for (auto& j : joints) {
+      if (!j->inWorld || !j->hinge || !j->useMotor) continue;
+      const float target = j->motor.targetVelocity * kDeg2Rad;
+      bool on = true;
+      if (j->motor.freeSpin && target != 0) {
+        const float w = j->hinge->VelocityCcw();
+        if (w * target > 0 && std::fabs(w) > std::fabs(target)) on = false;
+      }
+      j->hinge->enableAngularMotor(on, -target, std::max(0.f, j->motor.force) * kStep);
+    }
+    world.stepSimulation(kStep, 1, kStep);
+    // Joints over their limits break.
+    for (auto& j : joints) {
+      if (!j->inWorld) continue;
+      const btRigidBody& b = j->constraint->getRigidBodyB();
+      const btVector3 f = j->feedback.m_appliedForceBodyB;
+      const btVector3 arm =
+          b.getCenterOfMassTransform() * j->frameB.getOrigin() - b.getCenterOfMassPosition();
+      const btVector3 tau = j->feedback.m_appliedTorqueBodyB - arm.cross(f);
+      if (f.length() > j->breakForce || tau.length() > j->breakTorque) {
+        world.removeConstraint(j->constraint.get());
+        j->inWorld = false;
+      }
+    }
+  }
+  Work Counted() { return CountWork(world); }
 };
 
 double Percentile(std::vector<double> v, double q) {
@@ -376,17 +489,18 @@ double Percentile(std::vector<double> v, double q) {
   return v[static_cast<size_t>(q * (v.size() - 1))];
 }
 
-void BM_PhysicsStep(benchmark::State& state) {
+void RunScene(benchmark::State& state, const char* name, int rigs, int props) {
   Log::SetQuiet(true);
-  const Scene scene = MakeScene();
+  const Scene scene = MakeScene(rigs, props);
   double oursMedian = 0, rawMedian = 0, oursP95 = 0, rawP95 = 0;
-  int pairs = 0, joints = 0;
+  Work total;
   for (auto _ : state) {
     OurWorld ours(scene);
     RawWorld raw(scene);
     std::vector<double> tOurs, tRaw;
     tOurs.reserve(kSteps);
     tRaw.reserve(kSteps);
+    total = {};
     using Clock = std::chrono::steady_clock;
     for (int i = 0; i < kSteps; ++i) {
       auto t0 = Clock::now();
@@ -397,14 +511,23 @@ void BM_PhysicsStep(benchmark::State& state) {
       ours.AfterStep();
       tOurs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
       tRaw.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+      const Work a = ours.Counted(), b = raw.Counted();
+      if (!(a == b)) {
+        const std::string error = std::string(name) + ": the two worlds parted at step " + std::to_string(i) +
+                                  " (awake bodies " + std::to_string(a.awake) + " vs " +
+                                  std::to_string(b.awake) + ", contact points " + std::to_string(a.points) +
+                                  " vs " + std::to_string(b.points) + "); no ratio";
+        std::fprintf(stderr, "%s\n", error.c_str());
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      total.awake += a.awake;
+      total.points += a.points;
     }
     oursMedian = Percentile(tOurs, 0.5);
     rawMedian = Percentile(tRaw, 0.5);
     oursP95 = Percentile(tOurs, 0.95);
     rawP95 = Percentile(tRaw, 0.95);
-    const auto stats = ours.physics->GetStats();
-    pairs = stats.touchingPairs;
-    joints = stats.joints;
     state.SetIterationTime(oursMedian * 1e-6);
   }
   state.counters["ours_median_us"] = oursMedian;
@@ -412,15 +535,25 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.counters["ratio"] = oursMedian / rawMedian;
   state.counters["ours_p95_us"] = oursP95;
   state.counters["raw_p95_us"] = rawP95;
-  state.counters["joints_left"] = joints;
-  state.counters["touching_pairs"] = pairs;
-  std::printf(
-      "physics step (median of %d): ours %.1f us, bare Bullet %.1f us, ratio %.3f (goal <= 1.25, ours < 300 "
-      "us); "
-      "p95 ours %.1f us, bare %.1f us; %d joints left, %d touching pairs\n",
-      kSteps, oursMedian, rawMedian, oursMedian / rawMedian, oursP95, rawP95, joints, pairs);
+  state.counters["awake_bodies"] = static_cast<double>(total.awake) / kSteps;
+  state.counters["contact_points"] = static_cast<double>(total.points) / kSteps;
+  std::fprintf(
+      stderr,
+      "%s: %zu bodies, %zu joints; step median ours %.1f us, bare Bullet %.1f us, ratio %.3f (goal <= 1.25); "
+      "p95 ours %.1f us, bare %.1f us; per step %.1f awake bodies, %.1f contact points in both\n",
+      name, scene.bodies.size(), scene.joints.size(), oursMedian, rawMedian, oursMedian / rawMedian, oursP95,
+      rawP95, static_cast<double>(total.awake) / kSteps, static_cast<double>(total.points) / kSteps);
 }
+
+void BM_PhysicsStep(benchmark::State& state) { RunScene(state, "base", 1, 0); }
+void BM_PhysicsStep200Props(benchmark::State& state) { RunScene(state, "props200", 1, 200); }
+void BM_PhysicsStep800Props(benchmark::State& state) { RunScene(state, "props800", 1, 800); }
+void BM_PhysicsStep8Figures(benchmark::State& state) { RunScene(state, "figures8", 8, 0); }
+
 BENCHMARK(BM_PhysicsStep)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep200Props)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep800Props)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep8Figures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

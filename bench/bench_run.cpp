@@ -11,7 +11,9 @@
 //
 // BM_BusiestMapRun plays the same on the busiest map (the factory: two
 // pistons, a saw, a conveyor, a steam vent, a bomb, a brick wall, a pistol
-// turret and a spawner of barrels and crates) with a vehicle; goal ratio >= 200.
+// turret and a spawner of barrels and crates), the argument being the vehicle
+// (none, the car, the truck, the rocket); goal ratio >= 200.
+// BM_EveryMapRun plays every map (the argument) with the car.
 // BM_BusiestMapPhysicsStep times one physics step there, a second after the
 // launch, while the crash is under way (step_us, bodies, contacts).
 #include <benchmark/benchmark.h>
@@ -33,7 +35,8 @@
 namespace {
 
 constexpr int kBusiestMap = 6;
-constexpr int kBusiestVehicle = 10;  // the car
+constexpr int kCar = 10, kTruck = 17, kRocket = 18;
+constexpr int kMapCount = 12;
 
 void PlayRuns(benchmark::State& state, int map, int vehicle) {
   engine::Log::SetQuiet(true);
@@ -82,8 +85,19 @@ void PlayRuns(benchmark::State& state, int map, int vehicle) {
 void BM_SimulatedRun(benchmark::State& state) { PlayRuns(state, 1, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_SimulatedRun)->Arg(0)->Arg(14)->Arg(17)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_BusiestMapRun(benchmark::State& state) { PlayRuns(state, kBusiestMap, kBusiestVehicle); }
-BENCHMARK(BM_BusiestMapRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_BusiestMapRun(benchmark::State& state) {
+  PlayRuns(state, kBusiestMap, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_BusiestMapRun)
+    ->Arg(0)
+    ->Arg(kCar)
+    ->Arg(kTruck)
+    ->Arg(kRocket)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_EveryMapRun(benchmark::State& state) { PlayRuns(state, static_cast<int>(state.range(0)), kCar); }
+BENCHMARK(BM_EveryMapRun)->DenseRange(1, kMapCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BusiestMapPhysicsStep(benchmark::State& state) {
   engine::Log::SetQuiet(true);
@@ -98,7 +112,7 @@ void BM_BusiestMapPhysicsStep(benchmark::State& state) {
   InstallSimulationSystems(app);
   SimulateRequest request;
   request.map = kBusiestMap;
-  request.vehicle = kBusiestVehicle;
+  request.vehicle = kCar;
   std::string error;
   GamePlayCTL* run = PrepareRun(app, request, error);
   if (!run) {

@@ -8,6 +8,7 @@
 //   application paused/resumed, OnGUI (overlay draw), OnDisable, OnDestroy.
 // Frame tasks started by a component end when its object is destroyed or
 // deactivated (not when the component alone is disabled).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +72,14 @@ class Component {
   // For Ref<T>: the token that turns dead when this component is destroyed.
   std::weak_ptr<LifeToken> LifeTokenPtr() const { return token_; }
 
+  // Kind bits a subsystem sets on its own components when they are made, so
+  // its per-frame walks pick them out of an object's list without a dynamic
+  // cast. The interface uses the low byte (engine/ui/UIRect.h).
+  std::uint32_t KindBits() const { return kindBits_; }
+
+ protected:
+  void AddKindBits(std::uint32_t bits) { kindBits_ |= bits; }
+
  private:
   friend class GameObject;
   friend class World;
@@ -83,6 +92,7 @@ class Component {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   int worldIndex_ = -1;        // slot in the world's update list
+  std::uint32_t kindBits_ = 0;
 };
 
 }  // namespace engine

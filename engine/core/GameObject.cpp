@@ -159,19 +159,24 @@ GameObject::GameObject(World& world, std::string name)
 GameObject::~GameObject() { token_->alive = false; }
 
 bool GameObject::ActiveInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->activeSelf_) return false;
-  return true;
+  const std::uint64_t version = world_->hierarchyVersion_;
+  if (activeVersion_ != version) {
+    activeCached_ = activeSelf_ && (!parent_ || parent_->ActiveInHierarchy());
+    activeVersion_ = version;
+  }
+  return activeCached_;
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   if (IsDestroyed()) {
     activeSelf_ = active;
+    world_->HierarchyChanged();
     return;
   }
   bool parentActive = !parent_ || parent_->ActiveInHierarchy();
   activeSelf_ = active;
+  world_->HierarchyChanged();
   if (!parentActive || isTemplate_) return;
   if (active)
     world_->ActivateTree(*this);

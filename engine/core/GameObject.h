@@ -2,6 +2,7 @@
 // Scene objects: a name, a transform in a parent hierarchy, an active flag,
 // a physics layer and components. Objects are made and destroyed by the
 // World; destruction is deferred to the end of the current phase.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -191,6 +192,10 @@ class GameObject {
   bool activeSelf_ = true;
   bool isTemplate_ = false;
   bool persistent_ = false;  // survives a scene change (roots only)
+  // ActiveInHierarchy as of the world's hierarchy version: the frame loop
+  // asks it for every component several times a frame, flags change rarely.
+  mutable bool activeCached_ = false;
+  mutable std::uint64_t activeVersion_ = 0;
 };
 
 }  // namespace engine

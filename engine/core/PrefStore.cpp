@@ -16,6 +16,11 @@
 namespace fs = std::filesystem;
 
 namespace engine {
+
+namespace {
+// Writes and store swaps so far (main thread only, as the store is).
+std::uint64_t gPrefChanges = 0;
+}  // namespace
 namespace {
 
 constexpr const char* kCreateTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)";
@@ -369,15 +374,18 @@ std::string PrefStore::GetString(std::string_view key, std::string_view defaultV
 }
 
 void PrefStore::SetInt(std::string_view key, int value) {
+  ++gPrefChanges;
   impl_->Put(key, kKindInt, [value](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, value); });
 }
 
 void PrefStore::SetFloat(std::string_view key, float value) {
+  ++gPrefChanges;
   impl_->Put(key, kKindFloat,
              [value](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, static_cast<double>(value)); });
 }
 
 void PrefStore::SetString(std::string_view key, std::string_view value) {
+  ++gPrefChanges;
   impl_->Put(key, kKindString, [value](sqlite3_stmt* s) { BindText(s, 3, value); });
 }
 
@@ -393,6 +401,7 @@ bool PrefStore::HasKey(std::string_view key) const {
 }
 
 void PrefStore::DeleteKey(std::string_view key) {
+  ++gPrefChanges;
   sqlite3_stmt* stmt = impl_->remove;
   if (!stmt) return;
   StatementUse use(stmt);
@@ -401,6 +410,7 @@ void PrefStore::DeleteKey(std::string_view key) {
 }
 
 void PrefStore::DeleteAll() {
+  ++gPrefChanges;
   sqlite3_stmt* stmt = impl_->removeAll;
   if (!stmt) return;
   StatementUse use(stmt);
@@ -417,10 +427,18 @@ std::unique_ptr<PrefStore>& InstalledPrefs() {
 
 PrefStore& Prefs() {
   auto& store = InstalledPrefs();
-  if (!store) store = PrefStore::InMemory();
+  if (!store) {
+    store = PrefStore::InMemory();
+    ++gPrefChanges;
+  }
   return *store;
 }
 
-void InstallPrefs(std::unique_ptr<PrefStore> store) { InstalledPrefs() = std::move(store); }
+void InstallPrefs(std::unique_ptr<PrefStore> store) {
+  ++gPrefChanges;
+  InstalledPrefs() = std::move(store);
+}
+
+std::uint64_t PrefChangeCount() { return gPrefChanges; }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 // journal, synchronous=NORMAL: durable when the process dies, not on power
 // loss; about every 1000th write also checkpoints, which takes milliseconds);
 // bench/bench_prefs.cpp measures both.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,5 +68,9 @@ class PrefStore {
 // it is an in-memory store.
 PrefStore& Prefs();
 void InstallPrefs(std::unique_ptr<PrefStore> store);
+// Counts every write and delete on any store and every change of the installed
+// store: a reader that keeps a value it read may keep it while this count
+// stays the same (per-frame code reads a setting once, not every frame).
+std::uint64_t PrefChangeCount();
 
 }  // namespace engine

@@ -71,6 +71,7 @@ void World::Reparent(GameObject& object, GameObject* newParent) {
   std::unique_ptr<GameObject> owned = std::move(*it);
   from.erase(it);
   object.parent_ = newParent;
+  HierarchyChanged();
   if (newParent)
     newParent->children_.push_back(std::move(owned));
   else
@@ -254,6 +255,7 @@ GameObject* World::Clone(const GameObject& original, GameObject* parent, bool as
     dst->tag_ = src.tag_;
     dst->layer_ = src.layer_;
     dst->activeSelf_ = src.activeSelf_;
+    HierarchyChanged();
     dst->transform_.localPosition_ = src.transform_.localPosition_;
     dst->transform_.localRotation_ = src.transform_.localRotation_;
     dst->transform_.localScale_ = src.transform_.localScale_;

@@ -9,6 +9,7 @@
 //   3. pending Starts, Update hooks, frame tasks, systems' Update (tweens),
 //      LateUpdate hooks, systems' LateUpdate, deferred destroys
 //   4. systems' Render (interpolated), present
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,6 +162,8 @@ class World {
   void Register(Component& c);
   void Unregister(Component& c);
   void Reparent(GameObject& object, GameObject* newParent);
+  // An active flag or a parent changed: every cached ActiveInHierarchy is stale.
+  void HierarchyChanged() { ++hierarchyVersion_; }
   void ActivateTree(GameObject& object);  // object became active in hierarchy
   void DeactivateTree(GameObject& object);
   void MarkDestroyed(GameObject& object);
@@ -170,6 +173,7 @@ class World {
   void Compact();
   GameObject* Clone(const GameObject& original, GameObject* parent, bool asTemplate);
 
+  std::uint64_t hierarchyVersion_ = 1;
   Time time_;
   Scheduler scheduler_;
   std::shared_ptr<MainThreadQueue> mainQueue_ = std::make_shared<MainThreadQueue>();

@@ -40,11 +40,6 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
   return true;
 }
 
-bool Record::Active() const {
-  if (kind == Kind::Trigger) return follow && follow->Active();
-  return kind == Kind::Body && rb && (dynamic || kinematic) && rb->isActive();
-}
-
 PhysicsImpl::PhysicsImpl(World& w, const PhysicsSettings& s) : world(w), settings(s) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
@@ -121,6 +116,7 @@ void PhysicsImpl::Step(float h) {
   for (Record* r : bodies) {
     r->prevPos = r->curPos;
     r->prevRot = r->curRot;
+    r->awakeBefore = true;  // the pre-step snapshot tells; without a step nothing is taken as unchanged
   }
   stepping = true;
   dw->stepSimulation(h, 1, h);
@@ -132,8 +128,10 @@ void PhysicsImpl::Step(float h) {
 }
 
 void PhysicsImpl::SnapshotVelocities() {
-  for (Record* r : bodies)
+  for (Record* r : bodies) {
     r->preVelocity = r->rb && (r->dynamic || r->kinematic) ? r->rb->getLinearVelocity() : btVector3(0, 0, 0);
+    r->awakeBefore = !r->rb || r->rb->isActive();
+  }
 }
 
 }  // namespace detail
@@ -238,6 +236,12 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, std::ui
                                               bool hitTriggers) {
   PhysicsWorld* p = Current();
   return p ? p->OverlapSphere(center, radius, layerMask, hitTriggers) : std::vector<Collider*>{};
+}
+
+bool Physics::CheckSphere(Vec3 center, float radius, std::uint32_t layerMask, bool hitTriggers,
+                          const std::function<bool(const Collider&)>& accept) {
+  PhysicsWorld* p = Current();
+  return p && p->CheckSphere(center, radius, layerMask, hitTriggers, accept);
 }
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,

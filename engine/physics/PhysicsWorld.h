@@ -10,6 +10,7 @@
 // contact and trigger begin/stay/end are delivered to both objects (see
 // Contact.h for the removal rule). Layers come from "Data/Physics".
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,13 @@ class PhysicsWorld : public System {
   // Appends to `out` (cleared first); returns the count.
   int OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
                     std::uint32_t layerMask = layers::kAll, bool hitTriggers = true);
+  // Whether any collider whose object's layer is in the mask touches or lies
+  // inside the sphere (and `accept`, when given, takes it): OverlapSphere's
+  // answer without the list. It stops at the first such collider and never
+  // tests colliders the mask or the trigger switch rules out, so a narrow
+  // mask makes it cheap.
+  bool CheckSphere(Vec3 center, float radius, std::uint32_t layerMask = layers::kAll, bool hitTriggers = true,
+                   const std::function<bool(const Collider&)>& accept = {});
   // First hit along the ray within maxDistance metres. A ray that starts
   // inside a shape does not report that shape.
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
@@ -112,6 +120,8 @@ class Physics {
   static std::vector<Collider*> OverlapSphere(Vec3 center, float radius,
                                               std::uint32_t layerMask = layers::kAll,
                                               bool hitTriggers = true);
+  static bool CheckSphere(Vec3 center, float radius, std::uint32_t layerMask = layers::kAll,
+                          bool hitTriggers = true, const std::function<bool(const Collider&)>& accept = {});
   static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kPhysicsInfinity,
                       std::uint32_t layerMask = layers::kDefaultRaycast, bool hitTriggers = true);
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kPhysicsInfinity,

@@ -133,6 +133,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options) {
 
 Renderer::~Renderer() {
   Renderers().Remove(this);
+  shapeCache_.reset();  // stops its worker
   cache_.clear();
   softDot_.reset();
   white_.reset();
@@ -181,6 +182,9 @@ void Renderer::Resize(int width, int height) {
 }
 
 void Renderer::BeginFrame(Color clear) {
+  // Drawings are rasterised ahead from the second frame on: the first one
+  // (start-up) is not made to share its core with the worker.
+  if (++framesBegun_ == 2 && shapeCache_) shapeCache_->Start();
   BindTarget();
   clips_.clear();
   ApplyClip();
@@ -359,13 +363,12 @@ std::unique_ptr<Texture> Renderer::LoadUncached(const std::string& key, bool isS
   if (isShape) {
     auto it = shapeSources_.find(key);
     if (it == shapeSources_.end()) return nullptr;
-    shapes::Drawing d;
-    std::string error;
-    if (!shapes::ParseDrawing(it->second, d, error)) {
-      Log::Warning(Cat("Renderer: bad shape (", error, "): ", it->second.dump()));
+    ShapeCache::Picture p = shapeCache_ ? shapeCache_->Take(key, it->second) : ShapeCache::Make(it->second);
+    if (!p.error.empty()) {
+      Log::Warning(Cat("Renderer: bad shape (", p.error, "): ", it->second.dump()));
       return nullptr;
     }
-    return CreateTexture(shapes::Rasterize(d), d.pixelsPerUnit);
+    return CreateTexture(p.image, p.pixelsPerUnit);
   }
   if (auto file = resources::Find(key, {".png"})) {
     SDL_Surface* s = IMG_Load(file->c_str());
@@ -400,6 +403,16 @@ const Texture* Renderer::LoadTexture(std::string_view path) {
   if (it != cache_.end()) return it->second.get();  // a null entry: missing, warned once
   auto t = LoadUncached(key, false);
   return (cache_[key] = std::move(t)).get();
+}
+
+void Renderer::PrepareShape(const Json& drawing) {
+  if (drawing.is_null()) return;
+  static constexpr std::string_view kPrefix = "#shape:";
+  std::string key = std::string(kPrefix) + drawing.dump();
+  if (cache_.count(key)) return;
+  if (!shapeCache_) shapeCache_ = std::make_unique<ShapeCache>();
+  shapeCache_->Prepare(key, kPrefix.size());
+  if (framesBegun_ >= 2) shapeCache_->Start();
 }
 
 const Texture* Renderer::ShapeTexture(const Json& drawing) {

@@ -26,6 +26,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Image.h"
+#include "engine/render/ShapeCache.h"
 #include "engine/render/Texture.h"
 
 struct SDL_Renderer;
@@ -118,6 +119,11 @@ class Renderer {
   // A vector drawing given inline (a sprite's "shape" value), rasterised
   // once per distinct drawing and cached; null (one warning) when invalid.
   const Texture* ShapeTexture(const Json& drawing);
+  // Queues a drawing to be rasterised in the background (see ShapeCache.h)
+  // from the second frame on, so its first ShapeTexture costs an upload
+  // only. Components call it as they are made, for pictures they may show later.
+  void PrepareShape(const Json& drawing);
+  const ShapeCache* Shapes() const { return shapeCache_.get(); }
   // Owned textures (labels, pictures made at run time). The surface is not
   // freed. Null when SDL refuses.
   std::unique_ptr<Texture> CreateTexture(SDL_Surface* surface,
@@ -180,6 +186,8 @@ class Renderer {
   // Key: content path, or "#shape:" + the drawing's JSON text.
   std::unordered_map<std::string, std::unique_ptr<Texture>> cache_;
   std::unordered_map<std::string, Json> shapeSources_;  // inline drawings, for device resets
+  std::unique_ptr<ShapeCache> shapeCache_;              // made at the first PrepareShape
+  std::uint64_t framesBegun_ = 0;
   std::unique_ptr<Texture> softDot_, white_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/render/ShapeRaster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine::shapes {
@@ -59,6 +60,64 @@ float PolygonDistance(Vec2 p, const std::vector<Vec2>& v) {
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
+}
+
+// A shape with what every pixel would otherwise recompute: the turn into the
+// shape's own frame (one sine and cosine per shape, not per pixel).
+struct Prepared {
+  const Shape* shape = nullptr;
+  float cos = 1, sin = 0;  // of -rotation
+  Vec2 half;
+};
+
+Prepared Prepare(const Shape& s) {
+  Prepared p;
+  p.shape = &s;
+  const float r = -s.rotation * kDeg2Rad;
+  p.cos = std::cos(r);
+  p.sin = std::sin(r);
+  p.half = s.size * 0.5f;
+  return p;
+}
+
+float Distance(const Prepared& ps, Vec2 p) {
+  const Shape& s = *ps.shape;
+  const Vec2 v = p - s.center;
+  const Vec2 q{v.x * ps.cos - v.y * ps.sin, v.x * ps.sin + v.y * ps.cos};
+  switch (s.kind) {
+    case Kind::Rectangle:
+      return RectangleDistance(q, ps.half, s.cornerRadius);
+    case Kind::Circle:
+      return EllipseDistance(q, ps.half);
+    case Kind::Capsule:
+      return CapsuleDistance(q, ps.half);
+    case Kind::Polygon:
+      return PolygonDistance(q, s.points);
+  }
+  return 1e9f;
+}
+
+// Whether the distance is exact (changes by at most the distance moved), so
+// a block of pixels far enough from the edge is wholly inside or outside.
+// The ellipse's distance is an estimate and is tested pixel by pixel.
+bool ExactDistance(const Shape& s) {
+  return s.kind != Kind::Circle || std::fabs(s.size.x - s.size.y) < 1e-6f;
+}
+
+// Corners of the shape's extent in drawing units (before the turn).
+std::vector<Vec2> Corners(const Shape& s) {
+  if (s.kind == Kind::Polygon) return s.points;
+  const Vec2 h = s.size * 0.5f;
+  return {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+}
+
+// lround for 0..255 without the library call (exact: the fraction of a float
+// below 2^23 is exact).
+std::uint8_t Byte(float v) {
+  const float x = std::clamp(v, 0.f, 1.f) * 255.f;
+  if (!(x > 0)) return 0;
+  const int i = static_cast<int>(x);
+  return static_cast<std::uint8_t>(i + (x - static_cast<float>(i) >= 0.5f ? 1 : 0));
 }
 
 bool ReadVec2(const nlohmann::json& j, Vec2& out) {
@@ -131,26 +190,73 @@ bool ReadShape(const nlohmann::json& j, Shape& s, std::string& error, const std:
 // Transparent pixels next to the shapes take their neighbours' colour, so
 // filtered scaling does not pull dark fringes into the edges.
 void BleedEdgeColours(Image& img) {
-  for (int pass = 0; pass < 2; ++pass) {
-    Image src = img;
-    for (int y = 0; y < img.height; ++y) {
-      for (int x = 0; x < img.width; ++x) {
-        if (src.At(x, y).a != 0 || (pass > 0 && (src.At(x, y).r | src.At(x, y).g | src.At(x, y).b) != 0))
-          continue;
-        int r = 0, g = 0, b = 0, n = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            Color32 c = src.At(x + dx, y + dy);
-            if (c.a == 0 && (pass == 0 || (c.r | c.g | c.b) == 0)) continue;
-            r += c.r, g += c.g, b += c.b, ++n;
-          }
-        if (n > 0)
-          img.Set(x, y,
-                  {static_cast<std::uint8_t>(r / n), static_cast<std::uint8_t>(g / n),
-                   static_cast<std::uint8_t>(b / n), 0});
+  const int w = img.width, h = img.height;
+  std::uint8_t* px = img.rgba.data();
+  auto at = [&](int x, int y) { return px + (static_cast<size_t>(y) * w + x) * 4; };
+  // Averages the neighbours that `counts`; false when there are none.
+  auto average = [&](int x, int y, auto counts, std::uint8_t out[3]) {
+    int r = 0, g = 0, b = 0, n = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      if (y + dy < 0 || y + dy >= h) continue;
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (x + dx < 0 || x + dx >= w) continue;
+        const std::uint8_t* c = at(x + dx, y + dy);
+        if (!counts(c)) continue;
+        r += c[0], g += c[1], b += c[2], ++n;
       }
     }
-  }
+    if (n == 0) return false;
+    out[0] = static_cast<std::uint8_t>(r / n);
+    out[1] = static_cast<std::uint8_t>(g / n);
+    out[2] = static_cast<std::uint8_t>(b / n);
+    return true;
+  };
+  // Pixels with a pixel that `counts` in their 3 x 3 block, found with two
+  // passes of row operations instead of nine reads a pixel.
+  std::vector<std::uint8_t> mark(static_cast<size_t>(w) * h), wide(static_cast<size_t>(w) * h),
+      near(static_cast<size_t>(w) * h), zero(static_cast<size_t>(w), 0);
+  auto neighbourhood = [&](auto counts) {
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* row = at(0, y);
+      std::uint8_t* m = &mark[static_cast<size_t>(y) * w];
+      std::uint8_t* o = &wide[static_cast<size_t>(y) * w];
+      for (int x = 0; x < w; ++x) m[x] = counts(row + x * 4) ? 1 : 0;
+      o[0] = m[0] | (w > 1 ? m[1] : 0);
+      for (int x = 1; x + 1 < w; ++x) o[x] = m[x - 1] | m[x] | m[x + 1];
+      if (w > 1) o[w - 1] = m[w - 2] | m[w - 1];
+    }
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* mid = &wide[static_cast<size_t>(y) * w];
+      const std::uint8_t* up = y > 0 ? mid - w : zero.data();
+      const std::uint8_t* down = y + 1 < h ? mid + w : zero.data();
+      std::uint8_t* out = &near[static_cast<size_t>(y) * w];
+      for (int x = 0; x < w; ++x) out[x] = mid[x] | up[x] | down[x];
+    }
+  };
+  // First ring: transparent pixels next to visible ones. Written in place: a
+  // written pixel stays transparent, so it is never taken as a neighbour.
+  auto visible = [](const std::uint8_t* q) { return q[3] != 0; };
+  neighbourhood(visible);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = at(x, y);
+      if (p[3] != 0 || !near[static_cast<size_t>(y) * w + x]) continue;
+      std::uint8_t c[3];
+      if (average(x, y, visible, c)) p[0] = c[0], p[1] = c[1], p[2] = c[2];
+    }
+  // Second ring: next to the first. Gathered before written, as the first
+  // ring's colours are the ones to spread.
+  auto coloured = [](const std::uint8_t* q) { return q[3] != 0 || (q[0] | q[1] | q[2]) != 0; };
+  neighbourhood(coloured);
+  std::vector<std::pair<size_t, std::array<std::uint8_t, 3>>> ring;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = at(x, y);
+      if (coloured(p) || !near[static_cast<size_t>(y) * w + x]) continue;
+      std::array<std::uint8_t, 3> c;
+      if (average(x, y, coloured, c.data())) ring.push_back({static_cast<size_t>(p - px), c});
+    }
+  for (const auto& [offset, c] : ring) px[offset] = c[0], px[offset + 1] = c[1], px[offset + 2] = c[2];
 }
 
 }  // namespace
@@ -243,21 +349,7 @@ bool ParseDrawing(const nlohmann::json& j, Drawing& out, std::string& error) {
   return true;
 }
 
-float SignedDistance(const Shape& s, Vec2 p) {
-  Vec2 q = Rotate(p - s.center, -s.rotation);
-  Vec2 half = s.size * 0.5f;
-  switch (s.kind) {
-    case Kind::Rectangle:
-      return RectangleDistance(q, half, s.cornerRadius);
-    case Kind::Circle:
-      return EllipseDistance(q, half);
-    case Kind::Capsule:
-      return CapsuleDistance(q, half);
-    case Kind::Polygon:
-      return PolygonDistance(q, s.points);
-  }
-  return 1e9f;
-}
+float SignedDistance(const Shape& s, Vec2 p) { return Distance(Prepare(s), p); }
 
 Vec2 FittedHalfSize(const Drawing& d) {
   Vec2 half;
@@ -297,40 +389,112 @@ Image Rasterize(const Drawing& d) {
   ImageSize(d, w, h);
   Image img(w, h);
   const float ppu = d.pixelsPerUnit;
-  // Premultiplied accumulation, straight alpha on output.
-  std::vector<float> acc(static_cast<size_t>(w) * h * 4, 0.f);
+  constexpr int kBlock = 8;
+  // From a block's centre to its farthest pixel centre, plus room for rounding.
+  const float blockReach = std::sqrt(2.f) * (kBlock - 1) * 0.5f + 1.f;
+
+  struct Job {
+    Prepared ps;
+    float outlinePx;
+    bool hasOutline, blocks;
+    float fill[4], line[4];  // premultiplied
+    int x0, y0, x1, y1;      // pixels it may reach
+  };
+  std::vector<Job> jobs;
   for (const auto& s : d.shapes) {
-    const float outlinePx = s.outlineWidth * ppu;
-    const bool hasOutline = outlinePx > 0 && s.outline.a > 0;
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        Vec2 p{(x + 0.5f - w * 0.5f) / ppu, (h * 0.5f - (y + 0.5f)) / ppu};
-        float dpx = SignedDistance(s, p) * ppu;
-        float cover = std::clamp(0.5f - dpx, 0.f, 1.f);
-        if (cover <= 0) continue;
-        float inner = hasOutline ? std::clamp(0.5f - (dpx + outlinePx), 0.f, 1.f) : cover;
-        float edge = cover - inner;  // the outline's share of the pixel
-        float src[4] = {
-            s.fill.r * s.fill.a * inner + s.outline.r * s.outline.a * edge,
-            s.fill.g * s.fill.a * inner + s.outline.g * s.outline.a * edge,
-            s.fill.b * s.fill.a * inner + s.outline.b * s.outline.a * edge,
-            s.fill.a * inner + s.outline.a * edge,
-        };
-        float* dst = &acc[(static_cast<size_t>(y) * w + x) * 4];
+    Job j;
+    j.ps = Prepare(s);
+    j.outlinePx = s.outlineWidth * ppu;
+    j.hasOutline = j.outlinePx > 0 && s.outline.a > 0;
+    j.blocks = ExactDistance(s);
+    const float fill[4] = {s.fill.r * s.fill.a, s.fill.g * s.fill.a, s.fill.b * s.fill.a, s.fill.a};
+    const float line[4] = {s.outline.r * s.outline.a, s.outline.g * s.outline.a, s.outline.b * s.outline.a,
+                           s.outline.a};
+    std::copy(fill, fill + 4, j.fill);
+    std::copy(line, line + 4, j.line);
+    // The turned extent and two pixels of edge (four for the ellipse's estimate).
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (Vec2 c : Corners(s)) {
+      const Vec2 u = Rotate(c, s.rotation) + s.center;
+      const float px = u.x * ppu + w * 0.5f - 0.5f, py = h * 0.5f - 0.5f - u.y * ppu;
+      lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
+      lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
+    }
+    const float pad = j.blocks ? 2.f : 4.f;
+    j.x0 = std::max(0, static_cast<int>(std::floor(std::max(lo[0] - pad, -1.f))));
+    j.y0 = std::max(0, static_cast<int>(std::floor(std::max(lo[1] - pad, -1.f))));
+    j.x1 = std::min(w, static_cast<int>(std::ceil(std::min(hi[0] + pad, w + 1.f))) + 1);
+    j.y1 = std::min(h, static_cast<int>(std::ceil(std::min(hi[1] + pad, h + 1.f))) + 1);
+    jobs.push_back(j);
+  }
+
+  // A band of rows at a time: premultiplied accumulation, straight alpha on
+  // output. Fills are runs of equal pixels: the bytes of one serve the next.
+  std::vector<float> acc(static_cast<size_t>(w) * kBlock * 4);
+  float last[4] = {-1, -1, -1, -1};
+  std::uint8_t lastBytes[4] = {0, 0, 0, 0};
+  for (int band = 0; band < h; band += kBlock) {
+    const int bandEnd = std::min(h, band + kBlock);
+    // Only the columns some shape may reach in this band are cleared and read.
+    int bx0 = w, bx1 = 0;
+    for (const Job& j : jobs)
+      if (std::max(band, j.y0) < std::min(bandEnd, j.y1))
+        bx0 = std::min(bx0, j.x0), bx1 = std::max(bx1, j.x1);
+    if (bx0 >= bx1) continue;
+    for (int y = band; y < bandEnd; ++y) {
+      float* row = &acc[static_cast<size_t>(y - band) * w * 4];
+      std::fill(row + static_cast<size_t>(bx0) * 4, row + static_cast<size_t>(bx1) * 4, 0.f);
+    }
+    for (const Job& j : jobs) {
+      const int ry0 = std::max(band, j.y0), ry1 = std::min(bandEnd, j.y1);
+      if (ry0 >= ry1 || j.x0 >= j.x1) continue;
+      auto blend = [&](int x, int y, float cover, float inner) {
+        const float edge = cover - inner;  // the outline's share of the pixel
+        float* dst = &acc[(static_cast<size_t>(y - band) * w + x) * 4];
+        float src[4];
+        for (int c = 0; c < 4; ++c) src[c] = j.fill[c] * inner + j.line[c] * edge;
         for (int c = 0; c < 4; ++c) dst[c] = src[c] + dst[c] * (1.f - src[3]);
+      };
+      auto pixel = [&](int x, int y) {
+        Vec2 p{(x + 0.5f - w * 0.5f) / ppu, (h * 0.5f - (y + 0.5f)) / ppu};
+        float dpx = Distance(j.ps, p) * ppu;
+        float cover = std::clamp(0.5f - dpx, 0.f, 1.f);
+        if (cover <= 0) return;
+        float inner = j.hasOutline ? std::clamp(0.5f - (dpx + j.outlinePx), 0.f, 1.f) : cover;
+        blend(x, y, cover, inner);
+      };
+      const bool fullRows = ry1 - ry0 == kBlock;
+      for (int bx = j.x0; bx < j.x1; bx += kBlock) {
+        const int ex = std::min(bx + kBlock, j.x1);
+        if (j.blocks && fullRows && ex - bx == kBlock) {
+          // A block far from the edge is all outside, or all fill.
+          const Vec2 c{(bx + kBlock * 0.5f - w * 0.5f) / ppu, (h * 0.5f - (ry0 + kBlock * 0.5f)) / ppu};
+          const float dc = Distance(j.ps, c) * ppu;
+          if (dc > 0.5f + blockReach) continue;
+          if (dc + (j.hasOutline ? j.outlinePx : 0.f) < -0.5f - blockReach) {
+            for (int y = ry0; y < ry1; ++y)
+              for (int x = bx; x < ex; ++x) blend(x, y, 1.f, 1.f);
+            continue;
+          }
+        }
+        for (int y = ry0; y < ry1; ++y)
+          for (int x = bx; x < ex; ++x) pixel(x, y);
       }
     }
-  }
-  for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
-    float a = acc[i * 4 + 3];
-    auto byte = [](float v) {
-      return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
-    };
-    if (a <= 0) continue;
-    img.rgba[i * 4 + 0] = byte(acc[i * 4 + 0] / a);
-    img.rgba[i * 4 + 1] = byte(acc[i * 4 + 1] / a);
-    img.rgba[i * 4 + 2] = byte(acc[i * 4 + 2] / a);
-    img.rgba[i * 4 + 3] = byte(a);
+    for (int y = band; y < bandEnd; ++y)
+      for (int x = bx0; x < bx1; ++x) {
+        const float* v = &acc[(static_cast<size_t>(y - band) * w + x) * 4];
+        const float a = v[3];
+        if (a <= 0) continue;
+        if (v[0] != last[0] || v[1] != last[1] || v[2] != last[2] || a != last[3]) {
+          lastBytes[0] = Byte(v[0] / a);
+          lastBytes[1] = Byte(v[1] / a);
+          lastBytes[2] = Byte(v[2] / a);
+          lastBytes[3] = Byte(a);
+          std::copy(v, v + 4, last);
+        }
+        std::copy(lastBytes, lastBytes + 4, &img.rgba[(static_cast<size_t>(y) * w + x) * 4]);
+      }
   }
   BleedEdgeColours(img);
   return img;

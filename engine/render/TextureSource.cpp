@@ -11,6 +11,10 @@ void TextureSource::SetSprite(std::string path) {
 void TextureSource::SetShape(Json drawing) {
   shape_ = std::move(drawing);
   resolvedFor_ = nullptr;
+  // Set as scenes and copies are built: the picture is made in the background
+  // before it is first drawn. Without a renderer (simulations) nothing is.
+  if (!shape_.is_null() && sprite_.empty())
+    if (Renderer* r = Renderer::Current()) r->PrepareShape(shape_);
 }
 
 const Texture* TextureSource::Get(Renderer& renderer) {

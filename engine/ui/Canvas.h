@@ -15,6 +15,7 @@ namespace engine::ui {
 
 class Canvas : public UIRect {
  public:
+  Canvas() { AddKindBits(kKindCanvas); }
   Vec2 designSize{1920, 1080};
   int sortOrder = 0;  // higher canvases draw later and get taps first
   bool scaleToWorld = true;

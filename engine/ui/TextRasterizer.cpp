@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -78,6 +80,54 @@ TTF_Font* TextRasterizer::Font(const std::string& font, int pixelSize, int outli
 int TextRasterizer::LineHeight(const TextStyle& style) {
   TTF_Font* f = Font(style.font, std::clamp(style.pixelSize, 1, 512), 0);
   return f ? TTF_FontLineSkip(f) : 0;
+}
+
+namespace {
+
+// What TTF_RenderUTF8_Blended_Wrapped with no wrap width makes of the text:
+// each '\n' ends a line except a last one; one line is as wide as the whole
+// text, several as their widest (without the '\n'); no surface (0 x 0) when
+// nothing has width. An outline of n pixels makes every glyph box, and so
+// the text, 2n wider and taller, and keeps the line spacing.
+void SizeLines(TTF_Font* font, const std::string& text, int outline, int& width, int& height) {
+  width = height = 0;
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(font, text.c_str(), &w, &h) < 0 || w == 0) return;
+  std::vector<std::pair<size_t, size_t>> lines;  // [begin, end) without the '\n'
+  size_t begin = 0;
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '\n') {
+      lines.push_back({begin, i});
+      begin = i + 1;
+    }
+  lines.push_back({begin, text.size() - (text.back() == '\n' ? 1 : 0)});
+  int widest = 0;
+  if (lines.size() > 1) {
+    std::string line;
+    for (auto [b, e] : lines) {
+      line.assign(text, b, e > b ? e - b : 0);
+      int lw = 0, lh = 0;
+      if (TTF_SizeUTF8(font, line.c_str(), &lw, &lh) == 0) widest = std::max(widest, lw);
+    }
+    if (widest == 0) return;
+  }
+  const int skip = TTF_FontLineSkip(font);
+  width = (lines.size() > 1 ? widest : w) + 2 * outline;
+  height = std::max(h + 2 * outline, skip) + skip * (static_cast<int>(lines.size()) - 1);
+}
+
+}  // namespace
+
+bool TextRasterizer::Measure(std::string_view text, const TextStyle& style, int& width, int& height) {
+  if (style.wrapPixels > 0) return false;
+  width = height = 0;
+  if (text.empty()) return true;
+  TTF_Font* font = Font(style.font, std::clamp(style.pixelSize, 1, 512), 0);
+  if (!font) return true;
+  // Metrics of the plain font serve the outlined one too, which stays closed
+  // until something is drawn with it.
+  SizeLines(font, std::string(text), std::clamp(style.outlinePixels, 0, 64), width, height);
+  return true;
 }
 
 SDL_Surface* TextRasterizer::Render(std::string_view text, const TextStyle& style) {

@@ -42,6 +42,10 @@ class TextRasterizer {
   // SDL_FreeSurface), or null for empty text or when no font can be opened
   // (one error line per font).
   SDL_Surface* Render(std::string_view text, const TextStyle& style);
+  // The size in pixels of what Render would return (0 x 0 for null), found
+  // without rendering: glyph metrics only. Text that wraps at a width needs
+  // its rendering to be sized: false then, and nothing is set.
+  bool Measure(std::string_view text, const TextStyle& style, int& width, int& height);
   // Renderings since start.
   std::uint64_t RenderCount() const { return renders_; }
   // Line height of a font in pixels (0 when it cannot be opened).

@@ -16,7 +16,10 @@ std::uint32_t gLanguageGeneration = 1;
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(math::Clamp01(v) * 255.f)); }
 }  // namespace
 
-UILabel::UILabel() { size = {0, 0}; }
+UILabel::UILabel() {
+  size = {0, 0};
+  AddKindBits(kKindLabel);
+}
 
 UILabel::~UILabel() {
   if (surface_) SDL_FreeSurface(surface_);
@@ -63,38 +66,48 @@ TextStyle UILabel::StyleAt(float scale) const {
 
 void UILabel::Refresh() {
   const float scale = CanvasScale();
-  TextStyle style = StyleAt(scale);
-  bool same = rendered_ && renderedText_ == text_ && renderedStyle_ == style &&
-              renderedGeneration_ == gLanguageGeneration;
+  const TextStyle style = StyleAt(scale);
+  const bool same = measured_ && measuredText_ == text_ && measuredStyle_ == style &&
+                    measuredGeneration_ == gLanguageGeneration;
   if (!same) {
-    if (surface_) SDL_FreeSurface(surface_);
-    surface_ = text_.empty() ? nullptr : TextRasterizer::Instance().Render(text_, style);
-    if (!text_.empty()) ++renderCount_;
-    printedPixels_ =
-        surface_ ? Vec2{static_cast<float>(surface_->w), static_cast<float>(surface_->h)} : Vec2{};
-    ReleaseTexture();
-    renderedText_ = text_;
-    renderedStyle_ = style;
-    renderedGeneration_ = gLanguageGeneration;
-    renderedScale_ = scale;
-    rendered_ = true;
+    measuredText_ = text_;
+    measuredStyle_ = style;
+    measuredGeneration_ = gLanguageGeneration;
+    measuredScale_ = scale;
+    measured_ = true;
+    rendered_ = false;
+    int w = 0, h = 0;
+    if (TextRasterizer::Instance().Measure(text_, style, w, h))
+      printedPixels_ = {static_cast<float>(w), static_cast<float>(h)};
+    else
+      Render();  // wrapped text: its size comes with its pixels
   }
-  if (autoSize) size = printedPixels_ / renderedScale_;
+  if (autoSize) size = printedPixels_ / measuredScale_;
+}
+
+void UILabel::Render() {
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ =
+      measuredText_.empty() ? nullptr : TextRasterizer::Instance().Render(measuredText_, measuredStyle_);
+  if (!measuredText_.empty()) ++renderCount_;
+  // The measure and the pixels agree; should they not, the pixels win from
+  // the next layout on.
+  printedPixels_ = surface_ ? Vec2{static_cast<float>(surface_->w), static_cast<float>(surface_->h)} : Vec2{};
+  ReleaseTexture();
+  rendered_ = true;
 }
 
 Vec2 UILabel::PrintedSize() {
   Refresh();
-  return printedPixels_ / renderedScale_;
+  return printedPixels_ / measuredScale_;
 }
 
 void UILabel::Draw(UIDrawContext& ctx) {
   Refresh();
   // A device reset dropped the texture while the pixels were already uploaded: render again.
-  if (texture_ && (textureOwner_ != &ctx.renderer || textureGeneration_ != ctx.renderer.DeviceGeneration())) {
-    ReleaseTexture();
+  if (texture_ && (textureOwner_ != &ctx.renderer || textureGeneration_ != ctx.renderer.DeviceGeneration()))
     rendered_ = false;
-    Refresh();
-  }
+  if (!rendered_) Render();
   if (!texture_ && surface_) {
     texture_ = ctx.renderer.CreateTexture(surface_);
     textureOwner_ = &ctx.renderer;
@@ -106,7 +119,7 @@ void UILabel::Draw(UIDrawContext& ctx) {
   Color tint = StateTint();
   tint.a *= color.a * ctx.item.alpha;
   if (tint.a <= 0) return;
-  const Vec2 textSize = printedPixels_ / renderedScale_;
+  const Vec2 textSize = printedPixels_ / measuredScale_;
   const Rect r = LocalRect();
   float x = alignment == TextAlign::Left    ? r.x
             : alignment == TextAlign::Right ? r.XMax() - textSize.x

@@ -1,10 +1,13 @@
 #pragma once
-// Text on the interface. The text is rasterised once into a texture and kept:
-// it is rendered again only when what it shows changes (text, size, colour,
+// Text on the interface. Layout measures the text from the font's metrics;
+// the pixels are rendered when the label is drawn, once into a texture that
+// is kept: again only when what it shows changes (text, size, colour,
 // outline, wrap width, alignment, font, the screen scale, or a language
-// switch through InvalidateAll), so a label whose text stays the same costs a
-// plain texture draw. Alpha (the label's colour alpha times the tree's) is
-// applied when drawing, so fading a label never re-renders it.
+// switch through InvalidateAll). So a label whose text stays the same costs a
+// plain texture draw, and one that is laid out but not drawn (hidden, or a
+// run without a window) costs no rendering at all. Alpha (the label's colour
+// alpha times the tree's) is applied when drawing, so fading a label never
+// re-renders it. Text that wraps at a width is rendered to be measured.
 //
 // Sizes are canvas units: the text is rasterised at fontSize x the canvas
 // scale in pixels, so it stays sharp at every resolution. With `autoSize` the
@@ -46,8 +49,8 @@ class UILabel : public UIWidget {
   void SetText(std::string text) { text_ = std::move(text); }
   std::string GetText() const { return text_; }
 
-  // Size of the printed text in canvas units (renders it when it changed);
-  // zero for empty text.
+  // Size of the printed text in canvas units (measured again when it
+  // changed); zero for empty text.
   Vec2 PrintedSize();
   // Times this label's text was rasterised.
   int RenderCount() const { return renderCount_; }
@@ -55,22 +58,24 @@ class UILabel : public UIWidget {
   static void InvalidateAll();
 
   void Draw(UIDrawContext& ctx) override;
-  // Renders the text now if it changed since the last rendering; the label's
-  // size follows with autoSize. The UI system calls it during layout.
+  // Measures the text again if it changed since it was last measured; the
+  // label's size follows with autoSize. The UI system calls it during layout.
   void Refresh();
 
  private:
   TextStyle StyleAt(float scale) const;
   float CanvasScale() const;
   void ReleaseTexture();
+  void Render();
 
   std::string text_;
-  // What the cached pixels show.
-  std::string renderedText_;
-  TextStyle renderedStyle_;
-  std::uint32_t renderedGeneration_ = 0;
+  // What was measured, and what the pixels show once `rendered_`.
+  std::string measuredText_;
+  TextStyle measuredStyle_;
+  std::uint32_t measuredGeneration_ = 0;
+  bool measured_ = false;
   bool rendered_ = false;
-  float renderedScale_ = 1;
+  float measuredScale_ = 1;
   Vec2 printedPixels_;
   SDL_Surface* surface_ = nullptr;  // waiting for upload
   std::unique_ptr<Texture> texture_;

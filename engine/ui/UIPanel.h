@@ -12,6 +12,7 @@ namespace engine::ui {
 
 class UIPanel : public UIRect {
  public:
+  UIPanel() { AddKindBits(kKindPanel); }
   bool clipping = false;
   Vec2 clipCenter;
   Vec2 clipSize{300, 300};

@@ -10,9 +10,20 @@ void UIRect::Describe(FieldTable<UIRect>& t) { DescribeRect(t); }
 float ObjectAlpha(const GameObject& object) {
   float a = 1;
   for (auto& c : object.Components())
-    if (auto* r = dynamic_cast<const UIRect*>(c.get()); r && r->Enabled() && !r->IsDestroyed()) a *= r->alpha;
+    if (auto* r = AsRect(c.get()); r && r->Enabled() && !r->IsDestroyed()) a *= r->alpha;
   return a;
 }
+
+namespace {
+
+// The object's first live canvas (GetComponent<Canvas> without the casts).
+Canvas* CanvasOn(const GameObject& object) {
+  for (auto& c : object.Components())
+    if ((c->KindBits() & kKindCanvas) && !c->IsDestroyed()) return static_cast<Canvas*>(c.get());
+  return nullptr;
+}
+
+}  // namespace
 
 Affine2 LocalAffine(const Transform& t) {
   Vec3 p = t.LocalPosition(), s = t.LocalScale();
@@ -30,12 +41,16 @@ float UIRect::FinalAlpha() const {
   float a = 1;
   for (const GameObject* o = &gameObject(); o; o = o->Parent()) {
     a *= ObjectAlpha(*o);
-    if (o->GetComponent<Canvas>()) break;
+    if (CanvasOn(*o)) break;
   }
   return a;
 }
 
-Canvas* UIRect::GetCanvas() const { return gameObject().GetComponentInParent<Canvas>(); }
+Canvas* UIRect::GetCanvas() const {
+  for (const GameObject* o = &gameObject(); o; o = o->Parent())
+    if (Canvas* c = CanvasOn(*o)) return c;
+  return nullptr;
+}
 
 Affine2 UIRect::ToCanvas() const {
   Canvas* canvas = GetCanvas();

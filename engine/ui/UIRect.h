@@ -10,6 +10,8 @@
 // layout pass from its parent's rect: when it first lays out and whenever the
 // parent's rect changes size (a new screen resolution), never in between, so
 // a tween can move an anchored element too.
+#include <cstdint>
+
 #include "engine/core/FieldTableFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Layout.h"
@@ -19,8 +21,15 @@ namespace engine::ui {
 class Canvas;
 struct UIDrawContext;
 
+// Kind bits of the interface's components (Component::KindBits).
+inline constexpr std::uint32_t kKindRect = 1u << 0;
+inline constexpr std::uint32_t kKindCanvas = 1u << 1;
+inline constexpr std::uint32_t kKindLabel = 1u << 2;
+inline constexpr std::uint32_t kKindPanel = 1u << 3;
+
 class UIRect : public Component {
  public:
+  UIRect() { AddKindBits(kKindRect); }
   Vec2 size{100, 100};     // canvas units, before the transform's scale
   Vec2 pivot{0.5f, 0.5f};  // fraction of the rect at the local origin; (0, 0) is the lower-left corner
   // Anchors, used only when `anchored`: fractions of the parent's rect. On an
@@ -74,6 +83,15 @@ class UIRect : public Component {
   bool layoutDirty_ = true;
   Rect lastParentRect_;
 };
+
+// The component as an interface element, or null: the per-frame walks use
+// these instead of dynamic casts.
+inline UIRect* AsRect(Component* c) {
+  return (c->KindBits() & kKindRect) ? static_cast<UIRect*>(c) : nullptr;
+}
+inline const UIRect* AsRect(const Component* c) {
+  return (c->KindBits() & kKindRect) ? static_cast<const UIRect*>(c) : nullptr;
+}
 
 // Alpha of one object: the product of its enabled elements' alphas.
 float ObjectAlpha(const GameObject& object);

@@ -29,7 +29,7 @@ void CollectBounds(const GameObject& object, const GameObject& root, Rect& out, 
     if (child->IsDestroyed() || !child->ActiveSelf()) continue;
     Affine2 m = RelativeAffine(*child, &root);
     for (auto& c : child->Components())
-      if (auto* r = dynamic_cast<const UIRect*>(c.get()); r && r->Enabled() && !r->IsDestroyed())
+      if (auto* r = AsRect(c.get()); r && r->Enabled() && !r->IsDestroyed())
         Grow(out, any, TransformBounds(m, r->LocalRect()));
     CollectBounds(*child, root, out, any);
   }

@@ -173,9 +173,9 @@ void UISystem::Layout(Canvas& canvas) {
     if (object.IsDestroyed() || !object.ActiveSelf()) return;
     const UIRect* first = nullptr;
     for (size_t i = 0; i < object.Components().size(); ++i) {
-      auto* r = dynamic_cast<UIRect*>(object.Components()[i].get());
+      auto* r = AsRect(object.Components()[i].get());
       if (!r || !r->Enabled() || r->IsDestroyed()) continue;
-      if (auto* label = dynamic_cast<UILabel*>(r)) label->Refresh();
+      if (r->KindBits() & kKindLabel) static_cast<UILabel*>(r)->Refresh();
       if (r->anchored && parentRect && r != &canvas) {
         Rect pr = parentRect->LocalRect();
         if (r->layoutDirty_ || !(pr == r->lastParentRect_)) {

@@ -15,12 +15,13 @@ void Visit(GameObject& object, const Affine2& toScreen, float alphaAbove, bool c
   // Index loops: the lists are not changed during the walk, but components
   // are read through the object each time.
   for (size_t i = 0; i < object.Components().size(); ++i) {
-    auto* r = dynamic_cast<UIRect*>(object.Components()[i].get());
+    auto* r = AsRect(object.Components()[i].get());
     if (!r || !r->Enabled() || r->IsDestroyed()) continue;
     out.push_back({r, toScreen, alpha, clipped, clip});
   }
   for (size_t i = 0; i < object.Components().size(); ++i) {
-    auto* p = dynamic_cast<UIPanel*>(object.Components()[i].get());
+    Component* c = object.Components()[i].get();
+    auto* p = (c->KindBits() & kKindPanel) ? static_cast<UIPanel*>(c) : nullptr;
     if (!p || !p->Enabled() || p->IsDestroyed() || !p->clipping) continue;
     Rect own = TransformBounds(toScreen, p->ClipRegion());
     clip = clipped ? Rect::Intersect(clip, own) : own;

@@ -333,10 +333,13 @@ void StickMan::BreakJoinFoot_() {
 // ---------------------------------------------------------------- every step
 
 bool StickMan::NearVehicle(engine::Vec3 center) {
-  for (engine::Collider* c : engine::Physics::OverlapSphere(center, kLeaveVehicleRadius))
-    if (engine::GameObject* parent = c->gameObject().Parent(); parent && parent->GetComponent<VehiclePart>())
-      return true;
-  return false;
+  // A yes/no test that never looks at the figure's own parts (their layer is
+  // left out before any contact is computed) and stops at the first vehicle part.
+  const std::uint32_t mask = ~engine::layers::Bit(engine::layer_mask::NameToLayer("StickMan"));
+  return engine::Physics::CheckSphere(center, kLeaveVehicleRadius, mask, true, [](const engine::Collider& c) {
+    const engine::GameObject* parent = c.gameObject().Parent();
+    return parent && parent->GetComponent<VehiclePart>();
+  });
 }
 
 void StickMan::FixedUpdate() {

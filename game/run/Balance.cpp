@@ -256,26 +256,29 @@ int RunBalance(const CommandArgs& args) {
   ScratchDataDir scratch("balance");
   const std::string exe = ExecutablePath(args);
   std::vector<std::vector<std::string>> commands;
+  std::vector<std::string> runDirs;  // each run's private data folder, removed once it is read
+  runDirs.reserve(grid.size());
   for (std::size_t i = 0; i < grid.size(); ++i) {
     const BalanceRun& r = grid[i];
-    std::vector<std::string> c = {exe,
-                                  "simulate",
-                                  "--map",
-                                  std::to_string(r.map),
-                                  "--vehicle",
-                                  std::to_string(r.vehicle),
-                                  "--character",
-                                  std::to_string(r.character),
-                                  "--pose",
-                                  std::to_string(r.pose),
-                                  "--force",
-                                  r.force,
-                                  "--seed",
-                                  std::to_string(r.seed),
-                                  "--max-seconds",
-                                  ShortDecimal(maxSeconds),
-                                  "--data-dir",
-                                  engine::paths::Join(scratch.Path(), std::to_string(i))};
+    std::vector<std::string> c = {
+        exe,
+        "simulate",
+        "--map",
+        std::to_string(r.map),
+        "--vehicle",
+        std::to_string(r.vehicle),
+        "--character",
+        std::to_string(r.character),
+        "--pose",
+        std::to_string(r.pose),
+        "--force",
+        r.force,
+        "--seed",
+        std::to_string(r.seed),
+        "--max-seconds",
+        ShortDecimal(maxSeconds),
+        "--data-dir",
+        runDirs.emplace_back(engine::paths::Join(scratch.Path(), std::to_string(i)))};
     if (!args.options.contentDir.empty()) c.insert(c.end(), {"--content-dir", args.options.contentDir});
     commands.push_back(std::move(c));
   }
@@ -301,7 +304,7 @@ int RunBalance(const CommandArgs& args) {
       failed += !rows[i]->error.empty();
       ++doneCount;
       std::error_code ec;
-      std::filesystem::remove_all(commands[i].back(), ec);
+      std::filesystem::remove_all(runDirs[i], ec);  // the run's own data folder, nothing else
     });
   }
   const double wall = Now() - start;

@@ -1,14 +1,29 @@
 #include "game/vehicles/EngineAudio.h"
 
+#include <cstdint>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
 #include "game/progress/Func.h"
 
 namespace {
 constexpr float kFullSpeed = 20;  // speed of the full pitch
+}
+
+bool EngineSoundOn() {
+  if (!Func::_instance) return true;
+  // The setting is a stored preference only, so it holds until one is written.
+  static std::uint64_t seen = ~std::uint64_t{0};
+  static bool on = true;
+  if (const std::uint64_t n = engine::PrefChangeCount(); n != seen) {
+    seen = n;
+    on = Func::_instance->Sound() == 1;
+  }
+  return on;
 }
 
 void EngineAudio::Describe(engine::FieldTable<EngineAudio>& t) {
@@ -31,7 +46,7 @@ void EngineAudio::Play() {
 }
 
 void EngineAudio::Update() {
-  if (!_audioSource || (Func::_instance && Func::_instance->Sound() != 1)) return;
+  if (!_audioSource || !EngineSoundOn()) return;
   const float want = world().time().TimeScale() * _pitch;
   if (_audioSource->Pitch() != want) _audioSource->SetPitch(want);
 }

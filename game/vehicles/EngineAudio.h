@@ -32,3 +32,8 @@ class EngineAudio : public engine::Component {
   // Speed in units per second; negative and zero give the rest pitch.
   void SetValue(float value);
 };
+
+// Whether the sound setting is on (true without a Func), as the vehicle and
+// its engine sound ask every frame: the stored setting is read again only
+// after a preference was written or the store replaced.
+bool EngineSoundOn();

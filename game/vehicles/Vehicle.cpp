@@ -20,7 +20,7 @@ constexpr float kFullRampShare = 2.f / 3.f;  // the ramp jumps to full force her
 constexpr float kWeakLaunchFloor = 0.8f;     // a weak launch drives at least this hard
 constexpr float kBaseTorqueShare = 0.25f;    // wheel torque of a bar value of 0
 
-bool SoundOn() { return !Func::_instance || Func::_instance->Sound() == 1; }
+bool SoundOn() { return EngineSoundOn(); }
 
 }  // namespace
 

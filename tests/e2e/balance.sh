@@ -95,6 +95,18 @@ assert s["overall"]["score_p10"] <= s["overall"]["score_median"] <= s["overall"]
 assert isinstance(s["outliers"], list) and all(o["reasons"] for o in s["outliers"]), s["outliers"]
 PY
 
+# A content folder of the player's own (here a copy of the shipped one) is
+# only read: every run plays from it and it is all still there afterwards.
+cp -r "$repo/content" "$work/content"
+(cd "$work/content" && find . -type f -print0 | sort -z | xargs -0 sha1sum) >"$work/content.before"
+"$game" balance --maps 1 --vehicles 0 --forces 1 --seeds 2 --max-seconds "$max" --jobs 2 \
+  --content-dir "$work/content" --out "$work/own" 2>"$work/own.err" || fail "--content-dir exited with $?: $(cat "$work/own.err")"
+[ -d "$work/content" ] || fail "the grid removed the content folder it was given"
+(cd "$work/content" && find . -type f -print0 | sort -z | xargs -0 sha1sum) | cmp -s - "$work/content.before" \
+  || fail "the grid changed the content folder it was given"
+python3 -c "import csv,sys; r=list(csv.DictReader(open(sys.argv[1]))); assert len(r)==2 and all(not x['error'] for x in r), r" \
+  "$work/own/runs.csv" || fail "runs from --content-dir failed"
+
 # Bad flags: exit 2 and a message that names the flag.
 bad() {
   local flag="$1"; shift

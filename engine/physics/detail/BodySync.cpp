@@ -283,6 +283,7 @@ void PhysicsImpl::RebuildSingle(Record& r) {
     r.co->forceActivationState(ACTIVE_TAG);
     r.co->setWorldTransform(shapePose);
     r.chain = ChainVersion(c.gameObject());
+    MarkPoseChanged(r);
   }
   r.co->setFriction(c.Friction());
   r.co->setRestitution(c.Bounciness());
@@ -348,6 +349,7 @@ void PhysicsImpl::SyncFromTransforms() {
       }
     } else {
       r.co->setWorldTransform(pose * r.local);
+      MarkPoseChanged(r);
       if (r.inWorld) dw->updateSingleAabb(r.co.get());
       // Bodies asleep on a moved static would otherwise hang in the air.
       const int slot = r.colliders.empty() ? -1 : r.colliders[0]->slot_;
@@ -407,6 +409,7 @@ void PhysicsImpl::WriteBack() {
       r->rb->setLinearVelocity(btVector3(0, 0, 0));
       r->rb->setAngularVelocity(btVector3(0, 0, 0));
       Teleport(*r, btTransform(ToBt(r->curRot), btVector3(r->curPos.x, r->curPos.y, 0)));
+      r->wrote = true;
       continue;
     }
     const Vec3 pos{o.x(), o.y(), r->objectZ};
@@ -414,10 +417,16 @@ void PhysicsImpl::WriteBack() {
     r->object->transform().SetPositionAndRotation(pos, rot);
     r->curPos = pos;
     r->curRot = rot;
+    r->wrote = true;
   }
+  // A body that did not move keeps its chain unless an object above it
+  // moved, and its riders keep their poses.
   for (Record* r : bodies) {
     if (!r->co) continue;
-    r->chain = ChainVersion(*r->object);
+    const bool wrote = r->wrote;
+    r->wrote = false;
+    if (wrote || r->depth > 0) r->chain = ChainVersion(*r->object);
+    if (!wrote) continue;
     for (Record* f : r->followers)
       if (f->co) f->co->setWorldTransform(r->rb->getWorldTransform() * f->local);
   }

@@ -4,6 +4,8 @@
 // components of both sides. Events are gathered first and delivered after,
 // so callbacks may add, remove or move anything.
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "engine/physics/detail/PhysicsImpl.h"
 
@@ -21,6 +23,29 @@ btVector3 PreVelocity(const Record* r) {
 }
 
 bool Dead(const Collider* c) { return c->IsDestroyed() || c->gameObject().IsDestroyed(); }
+
+// Stable sort by pair key: least significant byte first over the bytes the
+// slot numbers use, so equal keys keep their order. A busy step has
+// thousands of touching manifolds.
+template <typename T, typename KeyOf>
+void SortByKey(std::vector<T>& items, std::vector<T>& scratch, std::uint32_t maxSlot, KeyOf key) {
+  if (items.size() < 64) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& x, const T& y) { return key(x) < key(y); });
+    return;
+  }
+  int bytes = 1;
+  while (bytes < 4 && (maxSlot >> (8 * bytes)) != 0) ++bytes;
+  scratch.resize(items.size());
+  for (int half = 0; half < 2; ++half)
+    for (int byte = 0; byte < bytes; ++byte) {
+      const int shift = 32 * half + 8 * byte;
+      size_t count[257] = {};
+      for (const T& r : items) ++count[((key(r) >> shift) & 0xff) + 1];
+      for (int k = 0; k < 256; ++k) count[k + 1] += count[k];
+      for (const T& r : items) scratch[count[(key(r) >> shift) & 0xff]++] = r;
+      items.swap(scratch);
+    }
+}
 
 struct Delivery {
   enum class Kind : std::uint8_t { Collision, Trigger };
@@ -115,7 +140,9 @@ void PhysicsImpl::DeliverPendingEndsOf(int slot) {
 }
 
 void PhysicsImpl::CollectTouches() {
-  touches.clear();
+  manifoldTouches.clear();
+  runs.clear();
+  keptPairs.clear();
   const int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -124,20 +151,43 @@ void PhysicsImpl::CollectTouches() {
     auto* r0 = static_cast<Record*>(m->getBody0()->getUserPointer());
     auto* r1 = static_cast<Record*>(m->getBody1()->getUserPointer());
     if (!r0 || !r1) continue;
+    // Neither side moved (bodies asleep before and after the step, statics
+    // where they were): the points are what they were at the last step, so
+    // are its pairs, and their stay events are paused. Keep the pairs; skip
+    // the points.
+    const bool unchanged = !r0->ChangedInStep() && !r1->ChangedInStep() && !r0->Active() && !r1->Active();
+    if (unchanged && r0->colliderSlots.size() == 1 && r1->colliderSlots.size() == 1) {
+      // One collider a side (the usual case): one pair, if any point is near enough.
+      const int s0 = r0->colliderSlots[0], s1 = r1->colliderSlots[0];
+      if (s0 < 0 || s1 < 0 || s0 == s1) continue;
+      bool near = false;
+      for (int j = 0; j < count && !near; ++j) near = m->getContactPoint(j).getDistance() <= kStayDistance;
+      if (!near) continue;
+      PairKey pk;
+      pk.a = std::min(s0, s1);
+      pk.b = std::max(s0, s1);
+      keptPairs.push_back(pk.Key());
+      continue;
+    }
+    const size_t first = manifoldTouches.size();
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& cp = m->getContactPoint(j);
       const float d = cp.getDistance();
       if (d > kStayDistance) continue;
-      Collider* c0 = ColliderOf(r0, cp.m_index0);
-      Collider* c1 = ColliderOf(r1, cp.m_index1);
-      if (!c0 || !c1 || c0->slot_ < 0 || c1->slot_ < 0 || c0 == c1) continue;
-      const bool swap = c0->slot_ > c1->slot_;
+      // Slots, not colliders: reading every collider would cost a cache miss a point.
+      const int s0 = SlotOf(*r0, cp.m_index0), s1 = SlotOf(*r1, cp.m_index1);
+      if (s0 < 0 || s1 < 0 || s0 == s1) continue;
+      const bool swap = s0 > s1;
       Touch t;
-      t.pair.a = swap ? c1->slot_ : c0->slot_;
-      t.pair.b = swap ? c0->slot_ : c1->slot_;
+      t.pair.a = swap ? s1 : s0;
+      t.pair.b = swap ? s0 : s1;
+      t.key = t.pair.Key();
+      if (unchanged) {
+        if (keptPairs.empty() || keptPairs.back() != t.key) keptPairs.push_back(t.key);
+        continue;
+      }
       t.pair.genA = slots[t.pair.a].generation;
       t.pair.genB = slots[t.pair.b].generation;
-      t.key = t.pair.Key();
       t.recA = swap ? r1 : r0;
       t.recB = swap ? r0 : r1;
       t.pointA = swap ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
@@ -145,18 +195,41 @@ void PhysicsImpl::CollectTouches() {
       t.normalToA = swap ? -cp.m_normalWorldOnB : cp.m_normalWorldOnB;
       t.distance = d;
       t.impulse = cp.getAppliedImpulse();
-      touches.push_back(t);
+      manifoldTouches.push_back(t);
+    }
+    // Runs of one key; a manifold between compound bodies may mix several
+    // (a stable insertion sort: a manifold holds a handful of points).
+    for (size_t k = first + 1; k < manifoldTouches.size(); ++k)
+      for (size_t q = k; q > first && manifoldTouches[q].key < manifoldTouches[q - 1].key; --q)
+        std::swap(manifoldTouches[q], manifoldTouches[q - 1]);
+    for (size_t k = first; k < manifoldTouches.size();) {
+      size_t e = k + 1;
+      while (e < manifoldTouches.size() && manifoldTouches[e].key == manifoldTouches[k].key) ++e;
+      runs.push_back(
+          {manifoldTouches[k].key, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(e - k)});
+      k = e;
     }
   }
-  std::stable_sort(touches.begin(), touches.end(),
-                   [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  // Sorting the runs (a few per manifold) instead of every point gives the
+  // same order as a stable sort of the points by key.
+  const auto maxSlot = static_cast<std::uint32_t>(slots.size());
+  SortByKey(runs, runsScratch, maxSlot, [](const TouchRun& r) { return r.key; });
+  touches.clear();
+  touches.reserve(manifoldTouches.size());
+  for (const TouchRun& r : runs)
+    touches.insert(touches.end(), manifoldTouches.begin() + r.begin,
+                   manifoldTouches.begin() + r.begin + r.count);
+  for (Record* r : changedStatics) r->poseChanged = false;
+  changedStatics.clear();
+  SortByKey(keptPairs, keptScratch, maxSlot, [](std::uint64_t k) { return k; });
+  keptPairs.erase(std::unique(keptPairs.begin(), keptPairs.end()), keptPairs.end());
 }
 
 void PhysicsImpl::Dispatch() {
   events.clear();
   nextPairs.clear();
   const size_t nt = touches.size(), np = pairs.size();
-  size_t i = 0, k = 0;
+  size_t i = 0, k = 0, kept = 0;
   constexpr std::uint64_t kEnd = ~0ull;
   while (i < nt || k < np) {
     const std::uint64_t tk = i < nt ? touches[i].key : kEnd;
@@ -188,7 +261,11 @@ void PhysicsImpl::Dispatch() {
       if (existing) ++k;
       i = j;
     } else {
-      if (pairs[k].reported) events.push_back({ContactEvent::Type::End, pairs[k], 0, 0});
+      while (kept < keptPairs.size() && keptPairs[kept] < pk) ++kept;
+      if (kept < keptPairs.size() && keptPairs[kept] == pk)
+        nextPairs.push_back(pairs[k]);  // asleep and unchanged
+      else if (pairs[k].reported)
+        events.push_back({ContactEvent::Type::End, pairs[k], 0, 0});
       ++k;
     }
   }
@@ -228,48 +305,57 @@ void PhysicsImpl::DeliverEvent(const ContactEvent& e) {
   RigidBody* bodyA = bodyOf(ca, ra);
   RigidBody* bodyB = bodyOf(cb, rb);
 
-  auto fill = [&](Collision& col, bool sideA) {
-    Collider* self = sideA ? ca : cb;
-    Collider* other = sideA ? cb : ca;
-    RigidBody* otherBody = sideA ? bodyB : bodyA;
-    col.gameObject = &other->gameObject();
-    col.collider = other;
-    col.rigidbody = otherBody;
-    col.transform = otherBody ? &otherBody->transform() : &other->transform();
-    col.contacts.clear();
-    col.impulse = Vec3{};
-    col.relativeVelocity = Vec3{};
-    if (end) return;
-    const btVector3 va = PreVelocity(ra), vb = PreVelocity(rb);
-    col.relativeVelocity = FromBt(sideA ? vb - va : va - vb);
-    for (int n = 0; n < e.count; ++n) {
-      const Touch& t = touches[e.first + n];
-      const btVector3 mid = (t.pointA + t.pointB) * 0.5f;
-      const Vec3 normal = FromBt(sideA ? t.normalToA : -t.normalToA);
-      col.impulse += normal * t.impulse;
-      // Box faces give each corner twice (front and back of the slab): merge.
-      auto same = std::find_if(col.contacts.begin(), col.contacts.end(), [&](const ContactPoint& p) {
-        return std::fabs(p.point.x - mid.x()) < 1e-4f && std::fabs(p.point.y - mid.y()) < 1e-4f;
-      });
-      if (same != col.contacts.end()) {
-        same->impulse += t.impulse;
-        same->separation = std::min(same->separation, t.distance);
-        continue;
+  // Both sides' collisions are filled before any callback runs: callbacks may
+  // disable colliders and so free the records read here. Side B mirrors side A.
+  const int depth = deliverDepth++;
+  if (static_cast<int>(scratch.size()) <= depth)
+    scratch.push_back(std::make_unique<std::array<Collision, 2>>());
+  Collision& colA = (*scratch[static_cast<size_t>(depth)])[0];
+  Collision& colB = (*scratch[static_cast<size_t>(depth)])[1];
+  if (!e.pair.trigger) {
+    auto names = [](Collision& col, Collider* other, RigidBody* otherBody) {
+      col.gameObject = &other->gameObject();
+      col.collider = other;
+      col.rigidbody = otherBody;
+      col.transform = otherBody ? &otherBody->transform() : &other->transform();
+      col.contacts.clear();
+      col.impulse = Vec3{};
+      col.relativeVelocity = Vec3{};
+    };
+    names(colA, cb, bodyB);
+    names(colB, ca, bodyA);
+    if (!end) {
+      colA.relativeVelocity = FromBt(PreVelocity(rb) - PreVelocity(ra));
+      for (int n = 0; n < e.count; ++n) {
+        const Touch& t = touches[static_cast<size_t>(e.first + n)];
+        const btVector3 mid = (t.pointA + t.pointB) * 0.5f;
+        const Vec3 normal = FromBt(t.normalToA);
+        colA.impulse += normal * t.impulse;
+        // Box faces give each corner twice (front and back of the slab): merge.
+        auto same = std::find_if(colA.contacts.begin(), colA.contacts.end(), [&](const ContactPoint& p) {
+          return std::fabs(p.point.x - mid.x()) < 1e-4f && std::fabs(p.point.y - mid.y()) < 1e-4f;
+        });
+        if (same != colA.contacts.end()) {
+          same->impulse += t.impulse;
+          same->separation = std::min(same->separation, t.distance);
+          continue;
+        }
+        colA.contacts.push_back({Vec3{mid.x(), mid.y(), 0}, normal, t.distance, t.impulse, ca, cb});
       }
-      col.contacts.push_back({Vec3{mid.x(), mid.y(), 0}, normal, t.distance, t.impulse, self, other});
+      colB.relativeVelocity = -colA.relativeVelocity;
+      colB.impulse = -colA.impulse;
+      colB.contacts.reserve(colA.contacts.size());
+      for (const ContactPoint& p : colA.contacts)
+        colB.contacts.push_back({p.point, -p.normal, p.separation, p.impulse, cb, ca});
     }
-  };
+  }
 
   auto deliver = [&](bool sideA) {
     Collider* self = sideA ? ca : cb;
     Collider* other = sideA ? cb : ca;
     RigidBody* selfBody = sideA ? bodyA : bodyB;
     Delivery d{e.type, e.pair.trigger ? Delivery::Kind::Trigger : Delivery::Kind::Collision, nullptr, other};
-    Collision& col = sideA ? scratchA : scratchB;
-    if (!e.pair.trigger) {
-      fill(col, sideA);
-      d.collision = &col;
-    }
+    if (!e.pair.trigger) d.collision = sideA ? &colA : &colB;
     const Delivery* dp = &d;
     GameObject& first = self->gameObject();
     world.ForEachLiveComponent(first, [dp](Component& c) { Call(c, *dp); });
@@ -278,8 +364,8 @@ void PhysicsImpl::DeliverEvent(const ContactEvent& e) {
   };
   deliver(true);
   // The first side's callbacks may have removed the second collider.
-  if (!SlotLive(key.b, key.genB) || (!end && (Dead(cb) || Dead(ca)))) return;
-  deliver(false);
+  if (SlotLive(key.b, key.genB) && (end || (!Dead(cb) && !Dead(ca)))) deliver(false);
+  --deliverDepth;
 }
 
 }  // namespace engine::detail

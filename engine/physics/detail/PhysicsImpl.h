@@ -10,6 +10,7 @@
 // links are cut when a component unregisters (OnDisable) so nothing dangles.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +49,7 @@ struct Record {
   RigidBody* body = nullptr;         // Body: its component; Trigger: the body it follows (or null)
   Record* follow = nullptr;          // Trigger with a body: that body's record
   std::vector<Collider*> colliders;  // in child-index order
+  std::vector<int> colliderSlots;    // their slots (fixed while bound), read per contact point
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // one per collider
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionObject> co;  // a btRigidBody for bodies
@@ -70,11 +72,29 @@ struct Record {
   bool dynamic = false;         // body with positive mass, not kinematic
   bool kinematic = false;
   bool moved = false;    // kinematic body moved by MovePosition this step
+  bool wrote = false;    // its pose went to the transform after this step
   Vec3 prevPos, curPos;  // object pose before and after the last step
   Quat prevRot, curRot;
   btVector3 preVelocity{0, 0, 0};  // linear velocity before the step
+  bool awakeBefore = true;         // Body: awake when the step began
+  bool poseChanged = false;        // Static or Trigger without a body: moved or rebuilt since the last step
   bool Active() const;             // a body that is awake (or a trigger riding one)
+  // Whether this side of a contact can have changed in the last step: a body
+  // awake when it began, a trigger riding a body, a static moved or rebuilt
+  // since the step before. Contacts between two sides that did not change
+  // are what they were.
+  bool ChangedInStep() const;
 };
+
+inline bool Record::Active() const {
+  if (kind == Kind::Trigger) return follow && follow->Active();
+  return kind == Kind::Body && rb && (dynamic || kinematic) && rb->isActive();
+}
+
+inline bool Record::ChangedInStep() const {
+  if (kind == Kind::Body) return awakeBefore;
+  return follow || poseChanged;
+}
 
 struct JointState {
   Joint* joint = nullptr;
@@ -112,6 +132,12 @@ struct PairState {
   PairKey key;
   bool trigger = false;
   bool reported = false;  // its begin went out (collisions need a dynamic body)
+};
+
+// Consecutive touches of one manifold with the same pair key.
+struct TouchRun {
+  std::uint64_t key;
+  std::uint32_t begin, count;
 };
 
 // One manifold point of this step, ordered so that `a` is the lower slot.
@@ -188,7 +214,20 @@ struct PhysicsImpl {
   void RemoveFromWorld(Record& r);
   void UpdateFilter(Record& r);
   RigidBody* FindBody(const Collider& c) const;
-  Collider* ColliderOf(const Record* r, int index) const;
+  // The collider of a record that a contact point or ray hit names (the
+  // child index of a compound); null when there is none.
+  static Collider* ColliderOf(const Record* r, int index) {
+    if (!r) return nullptr;
+    const size_t n = r->colliders.size();
+    if (n == 1) return r->colliders[0];
+    return index >= 0 && static_cast<size_t>(index) < n ? r->colliders[static_cast<size_t>(index)] : nullptr;
+  }
+  // The slot of that collider, -1 when there is none.
+  static int SlotOf(const Record& r, int index) {
+    const size_t n = r.colliderSlots.size();
+    if (n == 1) return r.colliderSlots[0];
+    return index >= 0 && static_cast<size_t>(index) < n ? r.colliderSlots[static_cast<size_t>(index)] : -1;
+  }
   static BuiltShape BuildShape(const Collider& c, Vec3 lossyScale);
   static int Depth(const GameObject& o);
   static std::uint64_t ChainBelow(const GameObject& o, const GameObject* stop);
@@ -243,10 +282,23 @@ struct PhysicsImpl {
   // contacts
   std::vector<PairState> pairs;  // touching after the last step, sorted by key
   std::vector<PairState> nextPairs;
-  std::vector<Touch> touches;
+  std::vector<Touch> touches;          // this step's, sorted by key (stable)
+  std::vector<Touch> manifoldTouches;  // the same in manifold order
+  std::vector<TouchRun> runs, runsScratch;
+  std::vector<std::uint64_t> keptPairs,
+      keptScratch;                      // keys of asleep pairs whose contacts did not change, sorted
+  std::vector<Record*> changedStatics;  // with poseChanged set, cleared after each step's touches
+  void MarkPoseChanged(Record& r) {
+    if (r.poseChanged) return;
+    r.poseChanged = true;
+    changedStatics.push_back(&r);
+  }
   std::vector<ContactEvent> events;
   std::vector<ContactEvent> pendingEnds;  // from removed colliders
-  Collision scratchA, scratchB;
+  // Collisions handed to callbacks, one pair per nesting level (a callback
+  // that destroys a collider gets its end events delivered inside it).
+  std::vector<std::unique_ptr<std::array<Collision, 2>>> scratch;
+  int deliverDepth = 0;
 };
 
 }  // namespace engine::detail

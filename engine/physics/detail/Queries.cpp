@@ -1,7 +1,10 @@
 // Overlap and ray queries. Layer masks test each collider's own object
-// layer; triggers are skipped on request.
+// layer; triggers are skipped on request. Both filters run in the broadphase
+// callback (needsCollision), before Bullet's narrow phase, so objects a query
+// cannot report cost no contact or ray test.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/physics/detail/PhysicsImpl.h"
 
@@ -11,35 +14,56 @@ namespace {
 constexpr float kMaxRayLength = 1e5f;
 
 using detail::PhysicsImpl;
+using detail::Record;
 
 bool LayerIn(const Collider* c, std::uint32_t mask) { return (mask >> c->gameObject().Layer()) & 1u; }
 
+// Whether a query with these filters could report any collider of the
+// object: one of its colliders is on a layer in the mask (a body's children
+// may sit on other layers than the body), and it is solid unless triggers count.
+bool MayReport(const btBroadphaseProxy* proxy, std::uint32_t mask, bool triggers) {
+  auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  auto* r = static_cast<const Record*>(co->getUserPointer());
+  if (!r || !(triggers || co->hasContactResponse())) return false;
+  if (mask == layers::kAll) return true;
+  return std::any_of(r->colliders.begin(), r->colliders.end(),
+                     [mask](const Collider* c) { return LayerIn(c, mask); });
+}
+
+// Collects the colliders touching the probe; with `first`, stops at the first
+// one that `accept` takes (a yes/no test).
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   OverlapCallback(PhysicsImpl& impl, const btCollisionObject* probe, std::uint32_t mask, bool triggers,
-                  std::vector<Collider*>& out)
-      : impl(impl), probe(probe), mask(mask), triggers(triggers), out(out) {
+                  std::vector<Collider*>* out, const std::function<bool(const Collider&)>* accept)
+      : impl(impl), probe(probe), mask(mask), triggers(triggers), out(out), accept(accept) {
     m_collisionFilterGroup = ~0;
     m_collisionFilterMask = ~0;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return co->getUserPointer() && (triggers || co->hasContactResponse());
+    return !found && MayReport(proxy, mask, triggers);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
-    if (cp.getDistance() > 0) return 0;  // near but not touching
+    if (found || cp.getDistance() > 0) return 0;  // near but not touching
     const bool probeFirst = w0->getCollisionObject() == probe;
     const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
     const int index = probeFirst ? index1 : index0;
-    Collider* c = impl.ColliderOf(static_cast<const detail::Record*>(other->getUserPointer()), index);
-    if (c && LayerIn(c, mask) && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    Collider* c = impl.ColliderOf(static_cast<const Record*>(other->getUserPointer()), index);
+    if (!c || !LayerIn(c, mask)) return 0;
+    if (!out) {
+      found = !accept || !*accept || (*accept)(*c);
+      return 0;
+    }
+    if (std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
     return 0;
   }
   PhysicsImpl& impl;
   const btCollisionObject* probe;
   std::uint32_t mask;
   bool triggers;
-  std::vector<Collider*>& out;
+  std::vector<Collider*>* out;                         // null: a yes/no test
+  const std::function<bool(const Collider&)>* accept;  // yes/no test only
+  bool found = false;
 };
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
@@ -48,14 +72,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     m_collisionFilterGroup = ~0;
     m_collisionFilterMask = ~0;
   }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return co->getUserPointer() && (triggers || co->hasContactResponse());
-  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return MayReport(proxy, mask, triggers); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    Collider* c =
-        impl.ColliderOf(static_cast<const detail::Record*>(r.m_collisionObject->getUserPointer()), index);
+    Collider* c = impl.ColliderOf(static_cast<const Record*>(r.m_collisionObject->getUserPointer()), index);
     if (!c || !LayerIn(c, mask)) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace
                       ? r.m_hitNormalLocal
@@ -105,23 +125,35 @@ RaycastHit MakeHit(const RayCallback::Hit& h, Vec3 origin, Vec3 direction, float
   return hit;
 }
 
+bool SphereQuery(PhysicsImpl& impl, const char* name, Vec3 center, float radius, std::uint32_t layerMask,
+                 bool hitTriggers, std::vector<Collider*>* out,
+                 const std::function<bool(const Collider&)>* accept) {
+  if (!center.IsFinite() || std::isnan(radius)) {
+    Log::Warning(Cat("Physics: ", name, " with a non-finite centre or radius; nothing found"));
+    return false;
+  }
+  impl.EnsureUpToDate();
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(center.x, center.y, 0)));
+  OverlapCallback cb(impl, &probe, layerMask, hitTriggers, out, accept);
+  impl.dw->contactTest(&probe, cb);
+  return out ? !out->empty() : cb.found;
+}
+
 }  // namespace
 
 int PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
                                 std::uint32_t layerMask, bool hitTriggers) {
   out.clear();
-  if (!center.IsFinite() || std::isnan(radius)) {
-    Log::Warning("Physics: OverlapSphere with a non-finite centre or radius; nothing found");
-    return 0;
-  }
-  impl_->EnsureUpToDate();
-  btSphereShape sphere(std::max(radius, 1e-4f));
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(center.x, center.y, 0)));
-  OverlapCallback cb(*impl_, &probe, layerMask, hitTriggers, out);
-  impl_->dw->contactTest(&probe, cb);
+  SphereQuery(*impl_, "OverlapSphere", center, radius, layerMask, hitTriggers, &out, nullptr);
   return static_cast<int>(out.size());
+}
+
+bool PhysicsWorld::CheckSphere(Vec3 center, float radius, std::uint32_t layerMask, bool hitTriggers,
+                               const std::function<bool(const Collider&)>& accept) {
+  return SphereQuery(*impl_, "CheckSphere", center, radius, layerMask, hitTriggers, nullptr, &accept);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask,

@@ -167,7 +167,9 @@ void PhysicsImpl::RemoveRecord(Record* r, bool bodyDestroyed) {
     ColliderChanged(*c);
   }
   r->colliders.clear();
+  r->colliderSlots.clear();
   RemoveFromWorld(*r);
+  if (r->poseChanged) std::erase(changedStatics, r);
   if (r->kind == Record::Kind::Body) std::erase(bodies, r);
   std::erase_if(records, [&](const std::unique_ptr<Record>& p) { return p.get() == r; });
   structureDirty = true;
@@ -201,6 +203,7 @@ void PhysicsImpl::Bind(Collider& c) {
     }
   }
   target->colliders.push_back(&c);
+  target->colliderSlots.push_back(c.slot_);
   target->shapeDirty = true;
   c.record_ = target;
 }
@@ -210,7 +213,10 @@ void PhysicsImpl::Unbind(Collider& c) {
   c.record_ = nullptr;
   c.childIndex_ = -1;
   if (!r) return;
-  std::erase(r->colliders, &c);
+  if (auto it = std::find(r->colliders.begin(), r->colliders.end(), &c); it != r->colliders.end()) {
+    r->colliderSlots.erase(r->colliderSlots.begin() + (it - r->colliders.begin()));
+    r->colliders.erase(it);
+  }
   if (r->kind == Record::Kind::Body) {
     r->shapeDirty = true;
     structureDirty = true;
@@ -225,13 +231,6 @@ RigidBody* PhysicsImpl::FindBody(const Collider& c) const {
       if (auto* b = dynamic_cast<RigidBody*>(comp.get());
           b && !b->IsDestroyed() && b->physics_ == this && b->record_)
         return b;
-  return nullptr;
-}
-
-Collider* PhysicsImpl::ColliderOf(const Record* r, int index) const {
-  if (!r || r->colliders.empty()) return nullptr;
-  if (r->colliders.size() == 1) return r->colliders[0];
-  if (index >= 0 && index < static_cast<int>(r->colliders.size())) return r->colliders[index];
   return nullptr;
 }
 

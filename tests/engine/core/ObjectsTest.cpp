@@ -104,6 +104,44 @@ TEST_F(ObjectsTest, InactiveObjectsWakeOnFirstActivationAndStopOnDeactivation) {
   EXPECT_EQ(events, (std::vector<std::string>{"r:OnDisable", "r:OnEnable"})) << "Awake runs once";
 }
 
+// ActiveInHierarchy is kept between changes; every change of a flag or a
+// parent shows at once, down the tree, also to the hooks it runs.
+TEST_F(ObjectsTest, ActiveInHierarchyFollowsEveryFlagAndParentChangeAtOnce) {
+  static std::vector<bool> seen;  // hooks run inside AddComponent already
+  seen.clear();
+  struct SeesItself : Component {
+    void OnEnable() override { seen.push_back(gameObject().ActiveInHierarchy()); }
+    void OnDisable() override { seen.push_back(gameObject().ActiveInHierarchy()); }
+  };
+  GameObject* root = world.CreateObject("Root");
+  GameObject* mid = world.CreateObject("Mid", root);
+  GameObject* leaf = world.CreateObject("Leaf", mid);
+  GameObject* other = world.CreateObject("Other");
+  leaf->AddComponent<SeesItself>();
+  auto states = [&] {
+    return std::vector<bool>{root->ActiveInHierarchy(), mid->ActiveInHierarchy(), leaf->ActiveInHierarchy()};
+  };
+  using V = std::vector<bool>;
+  EXPECT_EQ(states(), (V{true, true, true}));
+  root->SetActive(false);
+  EXPECT_EQ(states(), (V{false, false, false}));
+  mid->SetActive(false);
+  root->SetActive(true);
+  EXPECT_EQ(states(), (V{true, false, false}));
+  leaf->transform().SetParent(&other->transform());  // out from under the inactive one
+  EXPECT_EQ(states(), (V{true, false, true}));
+  other->SetActive(false);
+  EXPECT_FALSE(leaf->ActiveInHierarchy());
+  leaf->transform().SetParent(&root->transform());
+  EXPECT_TRUE(leaf->ActiveInHierarchy());
+  // The hooks saw the state they were called for: on (added), off, on, off, on.
+  EXPECT_EQ(seen, (V{true, false, true, false, true}));
+  GameObject* copy = world.Instantiate(*mid);  // inactive like its original
+  EXPECT_FALSE(copy->ActiveInHierarchy());
+  copy->SetActive(true);
+  EXPECT_TRUE(copy->ActiveInHierarchy());
+}
+
 TEST_F(ObjectsTest, DisabledComponentGetsNoFrameHooksAndStartWaits) {
   GameObject* o = world.CreateObject("A");
   auto* r = o->AddComponent<Recorder>();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -579,6 +580,39 @@ TEST(PrefsGlobal, StartsInMemoryAndUsesTheInstalledStore) {
   InstallPrefs(nullptr);
   EXPECT_FALSE(Prefs().HasKey("after"));
   EXPECT_EQ(PrefStore::Open(path)->GetInt("after"), 2);
+}
+
+// Readers that keep a value may keep it while the count stands still, so every
+// way a stored value can change must move it, and reads must not.
+TEST(PrefsGlobal, ChangeCountMovesOnEveryWriteAndStoreSwapButNotOnReads) {
+  InstallPrefs(PrefStore::InMemory());
+  Prefs().SetInt("n", 1);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"GetInt", [] { (void)Prefs().GetInt("n"); }, false},
+      {"GetFloat", [] { (void)Prefs().GetFloat("n"); }, false},
+      {"GetString", [] { (void)Prefs().GetString("n"); }, false},
+      {"HasKey", [] { (void)Prefs().HasKey("n"); }, false},
+      {"SetInt", [] { Prefs().SetInt("n", 2); }, true},
+      {"SetFloat", [] { Prefs().SetFloat("f", 0.5f); }, true},
+      {"SetString", [] { Prefs().SetString("s", "x"); }, true},
+      {"DeleteKey", [] { Prefs().DeleteKey("s"); }, true},
+      {"DeleteAll", [] { Prefs().DeleteAll(); }, true},
+      {"InstallPrefs", [] { InstallPrefs(PrefStore::InMemory()); }, true},
+      {"InstallPrefs(nullptr)", [] { InstallPrefs(nullptr); }, true},
+      // The in-memory store made on the first use after a reset is a new store too.
+      {"first Prefs() after a reset", [] { (void)Prefs(); }, true},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = PrefChangeCount();
+    c.act();
+    EXPECT_EQ(PrefChangeCount() != before, c.moves) << c.what;
+  }
+  InstallPrefs(nullptr);
 }
 
 }  // namespace

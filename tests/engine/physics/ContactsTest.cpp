@@ -1,5 +1,7 @@
 // Contact and trigger events: order, data, both sides, removal rule.
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -59,6 +61,61 @@ TEST_F(ContactsTest, SleepingPairsPauseStayWithoutEnding) {
   Body(box)->AddForce({0, 5, 0}, ForceMode::Impulse);  // wakes it
   Steps(30);
   EXPECT_EQ(log->Count("exit"), 1);
+}
+
+// Bodies asleep on each other: Bullet leaves their contacts as they were, so
+// the pair must live on untouched (no stay, no end) and carry on when woken.
+TEST_F(ContactsTest, AStackAsleepKeepsItsPairWithoutEventsAndCarriesOnWhenWoken) {
+  Ground();
+  GameObject* lower = Box("Lower", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  GameObject* upper = Box("Upper", {0, 1.5f, 0}, {1, 1, 1}, 1);
+  auto* log = upper->AddComponent<Recorder>();
+  auto* lowerLog = lower->AddComponent<Recorder>();
+  Steps(240);
+  ASSERT_TRUE(Body(upper)->IsSleeping());
+  ASSERT_TRUE(Body(lower)->IsSleeping());
+  EXPECT_EQ(log->Count("enter:Lower"), 1);
+  const int stays = log->Count("stay:Lower");
+  Steps(60);
+  EXPECT_EQ(log->Count("stay:Lower"), stays);
+  EXPECT_EQ(log->Count("exit"), 0);
+  EXPECT_EQ(physics->GetStats().touchingPairs, 2);
+
+  Body(upper)->WakeUp();
+  Steps(3);
+  EXPECT_EQ(log->Count("stay:Lower"), stays + 3);
+  EXPECT_EQ(log->Count("enter:Lower"), 1);
+  EXPECT_EQ(log->Count("exit"), 0);
+
+  // Asleep again, then the lower box loses its collider: one end each side.
+  Steps(240);
+  ASSERT_TRUE(Body(upper)->IsSleeping());
+  lower->GetComponent<Collider>()->SetEnabled(false);
+  Steps(2);
+  EXPECT_EQ(log->Count("exit:Lower"), 1);
+  EXPECT_EQ(lowerLog->Count("exit:Upper"), 1);
+}
+
+// The first side's callback disables its own collider: the other side still
+// hears the contact it was part of, and then its end.
+TEST_F(ContactsTest, ACallbackDisablingItsOwnColliderLeavesTheOtherSideItsEvents) {
+  struct DisableOnEnter : Component {
+    void OnCollisionEnter(const Collision&) override {
+      gameObject().GetComponent<Collider>()->SetEnabled(false);
+    }
+  };
+  GameObject* ground = Ground();  // made first: its side is delivered first
+  ground->AddComponent<DisableOnEnter>();
+  GameObject* box = Box("Box", {0, 1.5f, 0}, {1, 1, 1}, 1);
+  auto* log = box->AddComponent<Recorder>();
+  for (int i = 0; i < 120 && log->Count("enter") == 0; ++i) Steps(1);
+  ASSERT_EQ(log->Count("enter:Ground"), 1);
+  ASSERT_EQ(log->enters.size(), 1u);
+  EXPECT_GE(log->enters[0].ContactCount(), 1);
+  EXPECT_GT(log->enters[0].relativeVelocity.y, 4.f);  // the ground came up at the falling box
+  EXPECT_EQ(log->enters[0].contacts[0].otherCollider, ground->GetComponent<Collider>());
+  Steps(2);
+  EXPECT_EQ(log->Count("exit:Ground"), 1);
 }
 
 // Removing one side ends the pair once; the removed side hears nothing when
@@ -181,6 +238,61 @@ TEST_F(ContactsTest, DestroyInsideACallbackStopsFurtherEventsForThatObject) {
   Steps(10);
   EXPECT_LE(events, 1);  // its own enter may come before the ground's; nothing after
   EXPECT_EQ(world.Find("A"), nullptr);
+}
+
+// Two worlds built alike run alike: the same poses to the bit and the same
+// events in the same order (nothing may hang on addresses or hash order).
+TEST(PhysicsDeterminismTest, TwoWorldsBuiltAlikeStepAlike) {
+  struct EventLog : Component {
+    std::string* out = nullptr;
+    void OnCollisionEnter(const Collision& c) override { *out += "+" + c.gameObject->Name(); }
+    void OnCollisionExit(const Collision& c) override { *out += "-" + c.gameObject->Name(); }
+  };
+  auto run = [](std::string& events) {
+    World w;
+    PhysicsSettings settings;
+    settings.layersPath = "";
+    PhysicsWorld* p = w.AddSystem(std::make_unique<PhysicsWorld>(w, settings));
+    GameObject* ground = w.CreateObject("Ground");
+    ground->AddComponent<BoxCollider>()->SetSize({40, 1, 1});
+    ground->transform().SetPosition({0, -0.5f, 0});
+    std::vector<GameObject*> bodies;
+    for (int i = 0; i < 40; ++i) {
+      GameObject* o = w.CreateObject("B" + std::to_string(i));
+      o->transform().SetPosition({-3.f + 0.37f * (i % 16), 0.5f + 0.9f * (i / 16) + 0.05f * (i % 3), 0});
+      if (i % 4 == 0)
+        o->AddComponent<SphereCollider>()->SetRadius(0.3f);
+      else
+        o->AddComponent<BoxCollider>()->SetSize({0.5f, 0.4f, 1});
+      o->AddComponent<RigidBody>()->SetMass(1 + i % 3);
+      o->AddComponent<EventLog>()->out = &events;
+      bodies.push_back(o);
+    }
+    for (int i = 1; i < 6; ++i) {  // a chain of hinges through the pile
+      auto* h = bodies[i]->AddComponent<HingeJoint>();
+      h->connectedBody = bodies[i - 1]->GetComponent<RigidBody>();
+      h->SetUseSpring(true);
+      h->SetSpring({60, 2, 10});
+    }
+    bodies[0]->GetComponent<RigidBody>()->AddForce({30, 40, 0}, ForceMode::Impulse);
+    for (int i = 0; i < 300; ++i) {
+      p->FixedStep(w, kStep);
+      w.FlushDestroyed();
+    }
+    std::vector<float> poses;
+    for (GameObject* o : bodies) {
+      const Vec3 q = o->transform().Position();
+      poses.insert(poses.end(), {q.x, q.y, o->transform().Rotation().z, o->transform().Rotation().w});
+    }
+    return poses;
+  };
+  std::string eventsA, eventsB;
+  const std::vector<float> a = run(eventsA);
+  const std::vector<float> b = run(eventsB);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+  EXPECT_EQ(eventsA, eventsB);
+  EXPECT_GT(eventsA.size(), 100u);  // the pile did collide
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Overlap and ray queries, layers and the collision matrix, debug lines.
 #include <algorithm>
+#include <cmath>
 
 #include "PhysicsFixture.h"
 
@@ -50,7 +51,40 @@ TEST_F(QueriesTest, OverlapSphereRespectsLayersAndTriggers) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.center.x << " r " << k.radius << " mask " << k.mask);
     EXPECT_EQ(NamesOf(physics->OverlapSphere(k.center, k.radius, k.mask, k.triggers)), k.expected);
+    EXPECT_EQ(physics->CheckSphere(k.center, k.radius, k.mask, k.triggers), !k.expected.empty());
   }
+}
+
+TEST_F(QueriesTest, CheckSphereAsksTheFilterAboutTouchingCollidersOnlyAndStopsAtTheFirstItTakes) {
+  std::vector<std::string> asked;
+  auto only = [&](const std::string& name) {
+    return [&asked, name](const Collider& c) {
+      asked.push_back(c.gameObject().Name());
+      return c.gameObject().Name() == name;
+    };
+  };
+  // A and B touch the sphere, C is 0.5 m beyond its reach.
+  EXPECT_TRUE(physics->CheckSphere({1.5f, 0, 0}, 1.01f, layers::kAll, true, only("B")));
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "B"), 1);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "C"), 0);
+  asked.clear();
+  EXPECT_FALSE(physics->CheckSphere({1.5f, 0, 0}, 1.01f, layers::kAll, true, only("C")));
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (Names{"A", "B"}));
+  asked.clear();
+  // Taking anything: the first touching collider ends the test.
+  EXPECT_TRUE(physics->CheckSphere({1.5f, 0, 0}, 1.01f, layers::kAll, true, [&](const Collider& c) {
+    asked.push_back(c.gameObject().Name());
+    return true;
+  }));
+  EXPECT_EQ(asked.size(), 1u);
+  // The mask and the trigger switch rule colliders out before the filter sees them.
+  asked.clear();
+  EXPECT_FALSE(physics->CheckSphere({1.5f, 0, 0}, 1.01f, layers::Bit(8), true, only("B")));
+  EXPECT_FALSE(physics->CheckSphere({9, 0, 0}, 0.2f, layers::kAll, false, only("Zone")));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(Physics::CheckSphere({9, 0, 0}, 0.2f, layers::kAll, true, only("Zone")));
+  EXPECT_FALSE(physics->CheckSphere({0, 0, 0}, std::nanf(""), layers::kAll));
 }
 
 TEST_F(QueriesTest, RaysRespectLayersTriggersAndReportTheFirstHit) {
@@ -104,12 +138,17 @@ TEST_F(QueriesTest, CompoundChildrenAnswerWithTheirOwnColliderAndLayer) {
   right->AddComponent<SphereCollider>()->SetRadius(0.25f);
   EXPECT_EQ(NamesOf(physics->OverlapSphere({1, 5, 0}, 0.1f)), Names{"Right"});
   EXPECT_EQ(NamesOf(physics->OverlapSphere({0, 5, 0}, 1.f, ~layers::Bit(8))), Names{"Left"});
+  // The body's own object is on layer 0: a mask of layer 8 still finds its child there, and only there.
+  EXPECT_TRUE(physics->CheckSphere({0.5f, 5, 0}, 0.6f, layers::Bit(8)));
+  EXPECT_FALSE(physics->CheckSphere({-1, 5, 0}, 0.1f, layers::Bit(8)));
   RaycastHit hit;
   ASSERT_TRUE(physics->Raycast({5, 5, 0}, {-1, 0, 0}, 100, hit));
   EXPECT_EQ(hit.collider->gameObject().Name(), "Right");
   EXPECT_EQ(hit.rigidbody, body->GetComponent<RigidBody>());
   ASSERT_TRUE(physics->Raycast({5, 5, 0}, {-1, 0, 0}, 100, hit, ~layers::Bit(8)));
   EXPECT_EQ(hit.collider->gameObject().Name(), "Left");
+  ASSERT_TRUE(physics->Raycast({-5, 5, 0}, {1, 0, 0}, 100, hit, layers::Bit(8)));
+  EXPECT_EQ(hit.collider->gameObject().Name(), "Right");
 }
 
 class LayersTest : public PhysicsFixture {};

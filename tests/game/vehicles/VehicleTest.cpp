@@ -1,6 +1,7 @@
 // The vehicle's drive ramp and wheel motors, pushes, break scoring and the
 // engine sound, on small vehicles built in code.
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -288,6 +289,60 @@ TEST_F(VehicleTest, VehicleSoundsPlayOnlyWhileSoundIsOne) {
     bodyObject->GetComponent<VehiclePart>()->OnJointBreak(0);
     EXPECT_EQ(crash->PlayCount(), c.on ? 1 : 0) << "crash";
     EXPECT_EQ(audio->Value() > 1, c.on) << "engine pitch follows the speed only with sound on";
+  }
+  engine::InstallPrefs(nullptr);
+}
+
+// The setting is kept between frames, so a change while the engine runs (the
+// settings panel, or another store installed) must still reach it at once.
+TEST_F(VehicleTest, SoundSwitchedWhileTheEngineRunsTakesEffectOnTheNextFrame) {
+  engine::InstallPrefs(engine::PrefStore::InMemory());
+  Func* func = World().CreateObject("Func")->AddComponent<Func>();
+  func->SetSound(1);
+  Build();
+  auto* engineObject = World().CreateObject("Engine", root);
+  auto* source = engineObject->AddComponent<engine::AudioSource>();
+  auto* audio = engineObject->AddComponent<EngineAudio>();
+  audio->Pitch_ = 1;
+  audio->MaxPitch_ = 2;
+  vehicle->_engineAudio = audio;
+  vehicle->_isUseMoveBodyEngine = true;
+  Frames(1);
+  vehicle->AddForce(1);
+  // Each step: the setting (or a store holding it), the speed, whether the
+  // pitch then follows the speed.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    float speed;
+    bool follows;
+  };
+  const std::vector<Step> steps = {
+      {"on", [] {}, 10, true},
+      {"switched off", [&] { func->SetSound(-1); }, 16, false},
+      {"switched on", [&] { func->SetSound(1); }, 6, true},
+      {"a store with sound off installed",
+       [&] {
+         auto store = engine::PrefStore::InMemory();
+         store->SetFloat("Sound", -1);
+         engine::InstallPrefs(std::move(store));
+       },
+       12, false},
+      {"a fresh store (sound on by default)", [&] { engine::InstallPrefs(engine::PrefStore::InMemory()); },
+       14, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const float before = audio->Value();
+    s.change();
+    body->SetVelocity({s.speed, 0, 0});
+    Frames(3);
+    if (s.follows) {
+      EXPECT_NEAR(audio->Value(), 1 + body->Velocity().x / 20, 0.01f);
+      EXPECT_NEAR(source->Pitch(), audio->Value(), 1e-5f);
+    } else {
+      EXPECT_FLOAT_EQ(audio->Value(), before) << "the engine sound holds still while sound is off";
+    }
   }
   engine::InstallPrefs(nullptr);
 }
