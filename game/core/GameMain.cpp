@@ -80,7 +80,9 @@ TW_REGISTER_COMMAND(
          "--ad-network FILE-OR-JSON    ad network settings (fill rate, latency, failures,",
          "                revenue, network) over the adNetwork section of content/Settings.json",
          "--panel NAME    open a panel as a player would: MainMenu, MapSelection, Settings,",
-         "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel"},
+         "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel,",
+         "                DailyBonus, Missions, MissionClaim, Achievements, LuckySpin (these need "
+         "--time-server)"},
         {"remote-config", "time-server", "ad-network", "panel"},
         {"demo"},
         RunGame})

@@ -14,7 +14,10 @@
 
 LevelCTL* LevelCTL::_instance = nullptr;
 
-void LevelCTL::Describe(engine::FieldTable<LevelCTL>& t) { t.Field("_AutoPlayMap", &LevelCTL::AutoPlayMap_); }
+void LevelCTL::Describe(engine::FieldTable<LevelCTL>& t) {
+  t.Field("_AutoPlayMap", &LevelCTL::AutoPlayMap_);
+  DescribeDaily(t);
+}
 
 void LevelCTL::Awake() { _instance = this; }
 
@@ -23,6 +26,7 @@ void LevelCTL::OnDestroy() {
 }
 
 void LevelCTL::Start() {
+  StartTask(DailyStartUp(), "daily-startup");
   // One frame later, so that every controller of the scene has started.
   if (AutoPlayMap_ > 0) StartTask(AutoPlay(), "level-autoplay");
 }

@@ -13,6 +13,13 @@
 //                 the run played to the end of the end panel's count
 //   RatePrompt    the rating prompt over the main menu
 //   CoinPanel     the reward panel counting up 555 (nothing is paid)
+//   DailyBonus    the daily bonus as a new day shows it (needs the game clock:
+//                 --time-server)
+//   Missions, Achievements, LuckySpin
+//                 their button on the main menu, once the game clock has
+//                 set up the day (--time-server); LuckySpin also spins once
+//   MissionClaim  the missions panel, then two taps on the claim button of
+//                 the first completed mission (--time-server)
 #include <array>
 #include <string>
 #include <string_view>
@@ -23,8 +30,9 @@
 
 class PanelPreview : public engine::Component {
  public:
-  static constexpr std::array<const char*, 7> kPanels{"MainMenu", "MapSelection", "Settings", "Pause",
-                                                      "EndPanel", "RatePrompt",   "CoinPanel"};
+  static constexpr std::array<const char*, 12> kPanels{
+      "MainMenu",  "MapSelection", "Settings", "Pause",        "EndPanel",  "RatePrompt",
+      "CoinPanel", "DailyBonus",   "Missions", "Achievements", "LuckySpin", "MissionClaim"};
   static bool Known(std::string_view name);
 
   std::string panel;
