@@ -79,6 +79,7 @@ void LevelCTL::Describe(engine::FieldTable<LevelCTL>& t) {
       .Field("_PnlSuggestReward", &LevelCTL::PnlSuggestReward_)
       .Field("_imgRewardSuggest", &LevelCTL::imgRewardSuggest_)
       .Field("_TxtNameRewardSuggest", &LevelCTL::TxtNameRewardSuggest_);
+  DescribeDaily(t);
 }
 
 namespace {
@@ -109,6 +110,7 @@ void LevelCTL::OnDestroy() {
 
 void LevelCTL::Start() {
   StartTask(StartUp(), "level-startup");
+  StartTask(DailyStartUp(), "daily-startup");
   // One frame later, so that every controller of the scene has started.
   if (AutoPlayMap_ > 0) StartTask(AutoPlay(), "level-autoplay");
 }
@@ -120,9 +122,7 @@ engine::Task LevelCTL::StartUp() {
   CreateProp();
   InstantiateStickShop();
   CreateVehicle();
-  while (!MyTime::instance) co_await engine::NextFrame();
-  while (MyTime::instance && !MyTime::instance->isCheckedTimeOnline) co_await engine::NextFrame();
-  CreateDaily();
+  co_return;
 }
 
 engine::Task LevelCTL::AutoPlay() {

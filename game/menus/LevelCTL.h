@@ -36,8 +36,10 @@
 //              "_TxtCoinBuy", "_TxtWatchVideoBuy"
 //   vehicle suggestion "_PnlSuggestReward", "_imgRewardSuggest",
 //              "_TxtNameRewardSuggest"
+#include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -46,6 +48,11 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Tasks.h"
+#include "game/core/GameTypes.h"
+
+namespace engine::ui {
+class UIGrid;
+}
 
 namespace engine::ui {
 class UILabel;
@@ -59,6 +66,7 @@ class BtnVehicle;
 class BtnProp;
 class BtnStickMan;
 class ShopButton;
+class DailyBonus;
 class Map;
 
 class LevelCTL : public engine::Component {
@@ -114,7 +122,6 @@ class LevelCTL : public engine::Component {
   std::vector<engine::Ref<engine::ui::TweenAlpha>> AllBtnVehicleTwa_, AllBtnPropTwa_, AllBtnStickTwa_;
   int idReward = 0;
   std::string nameReward;
-  bool isClaimedDailyBonus = false;
 
   static void Describe(engine::FieldTable<LevelCTL>& t);
   void Awake() override;
@@ -212,8 +219,47 @@ class LevelCTL : public engine::Component {
   // The first picture of `list` named `name`; "" when none.
   static std::string FindSprite(const std::vector<std::string>& list, std::string_view name);
 
-  // Daily bonus (a later feature): run once the clock has its online time.
-  void CreateDaily() {}
+  // ---- Daily login bonus (LevelCTL_Daily.cpp) ----------------------------------
+  // The check runs once the game clock has settled the day. The cycle counts
+  // days on which the game was started: a day is new when the game clock
+  // says this launch is the first of a new day, or its day of the month is
+  // not the stored "CurrentDay" (the bonus of an earlier start of the day
+  // was never shown). Stored: "DailyCount" (1..7), "CurrentDay" (day of the
+  // month of the last bonus), "DailyReward" (the kinds of the seven days
+  // after one empty element), "DaillyIdGift" (day 7's item).
+  //
+  // Scene fields: "_AllDailyBonus" (7 tiles), "_PnlDaiLyBonus",
+  // "_ListAnimDaily", "_EffectCoinDaily", "_SpriteGift", "BtnRecieve",
+  // "BtnX2Recieve", "BtnX3Recieve", "BtnX4Recieve", "BtnGetCoinDay7",
+  // "_ParentBtnRecieve".
+  static constexpr int kDays = 7;
+  std::array<int, kDays> CoinDaiLy{250, 500, 1000, 1500, 2500, 4000, 5000};
+  std::vector<engine::Ref<DailyBonus>> AllDailyBonus_;
+  engine::Ref<engine::GameObject> PnlDaiLyBonus_;
+  std::vector<engine::Ref<engine::GameObject>> ListAnimDaily_;
+  engine::Ref<engine::GameObject> EffectCoinDaily_;
+  std::string SpriteGift_ = "Sprites/Icon/Gift";
+  engine::Ref<engine::GameObject> BtnRecieve, BtnX2Recieve, BtnX3Recieve, BtnX4Recieve, BtnGetCoinDay7;
+  engine::Ref<engine::ui::UIGrid> ParentBtnRecieve_;
+  engine::Ref<DailyBonus> btnDailyCurrent;
+  // No bonus today, or today's has been taken (the deals wait for it).
+  bool isClaimedDailyBonus = false;
+  // Today's reward has been taken (a second tap gives nothing), and day 7's
+  // extra coins.
+  bool isTakenDaily = false, isTakenDay7Coins = false;
+
+  void CreateDaily();
+  void Recieve();
+  void x2Recieve();
+  void x3Recieve();
+  void x4Recieve();
+  void GetCoinDay7();
+  void BackDaily();
+  void PlayAnimDaily();
+  void DelayUnactiveDaily(float time);
+  // The day-7 kind and item of a new cycle: a random locked kind, its lowest
+  // locked ID; Coin and 0 when everything is owned.
+  static std::pair<DailyType, int> ChooseDay7Gift();
 
  private:
   engine::Task StartUp();
@@ -223,4 +269,9 @@ class LevelCTL : public engine::Component {
   void ShowPreview(const PreviewRefs& p, ShopButton& button, int coin, int videos, const std::string& sprite,
                    const std::string& name, bool stickSizing);
   engine::TaskHandle centerTask_;
+  static void DescribeDaily(engine::FieldTable<LevelCTL>& t);
+  engine::Task DailyStartUp();
+  engine::Task DelayUnactiveDailyTask(float time);
+  engine::Task PlayAnimDailyLater();
+  void TakeMultiplied(int countBonus, const char* placement, engine::Ref<engine::GameObject> button);
 };

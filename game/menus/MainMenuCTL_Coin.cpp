@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/TweenTypes.h"
 #include "engine/ui/UILabel.h"
+#include "game/live/SpinCtrll.h"
 #include "game/menus/EffectCoin.h"
 #include "game/menus/MainMenuCTL.h"
 #include "game/progress/Func.h"
@@ -79,8 +80,8 @@ void MainMenuCTL::SetCoin(int coin, float delay) {
   } else {
     labelCountTask = StartTask(CountCoinLabels(coin, before, delay), "coin-labels");
   }
-  // The lucky spin's red mark depends on the balance; it refreshes itself
-  // once the spin exists.
+  // The lucky spin's red mark depends on the balance.
+  if (coin != 0 && SpinCtrll::instance) SpinCtrll::instance->CheckActiveRedNote();
 }
 
 engine::Task MainMenuCTL::CountCoinLabels(int coin, int shown, float delay) {

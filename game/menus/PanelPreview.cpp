@@ -7,6 +7,10 @@
 #include "engine/render/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIRect.h"
+#include "game/live/AchievementManager.h"
+#include "game/live/ChildMission.h"
+#include "game/live/MissionSet.h"
+#include "game/live/SpinCtrll.h"
 #include "game/menus/LevelCTL.h"
 #include "game/menus/MainMenuCTL.h"
 #include "game/props/PropHolder.h"
@@ -72,6 +76,22 @@ engine::Task PanelPreview::Walk() {
   const bool toShop =
       panel == "VehicleShop" || panel == "CharacterShop" || panel == "PropShop" || panel == "VehicleShopRun";
   const bool toRun = panel == "Pause" || panel == "EndPanel" || panel == "VehicleSuggestion" || toShop;
+  // With a time server a new day opens the daily bonus over the main menu:
+  // it is closed first (up to two seconds for the clock to decide).
+  bool closedDaily = false;
+  if (panel != "DailyBonus") {
+    for (int i = 0; i < 120; ++i) {
+      LevelCTL* level = LevelCTL::_instance;
+      if (!level || level->isClaimedDailyBonus) break;
+      if (level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()) {
+        level->BackDaily();
+        closedDaily = true;
+        for (int k = 0; k < kSettle; ++k) co_await engine::NextFrame();
+        break;
+      }
+      co_await engine::NextFrame();
+    }
+  }
 
   if (panel == "MapSelection" || panel == "MapSuggestion" || toRun) {
     Point(w, Child(menu->PnlMainMenu_, "BtnPlay"), true, true);
@@ -113,6 +133,67 @@ engine::Task PanelPreview::Walk() {
     }
     engine::Log::Info(engine::Cat("Bought vehicle ", run->GetIdVehicle()));
     for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+  }
+  if (panel == "DailyBonus") {
+    // The panel opens by itself on a new day, once the clock has the day.
+    co_await engine::Until([] {
+      LevelCTL* level = LevelCTL::_instance;
+      return level &&
+             (level->isClaimedDailyBonus || (level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()));
+    });
+    if (LevelCTL::_instance->isClaimedDailyBonus)
+      engine::Log::Error("Panel preview: no daily bonus today (not a new day for this data folder)");
+  }
+  const bool missions = panel == "Missions" || panel == "MissionClaim";
+  if (missions || panel == "Achievements" || panel == "LuckySpin") {
+    // Set up, and the day's bonus decided (taken, closed above, or open now).
+    co_await engine::Until([&closedDaily] {
+      return MissionSet::_instance && MissionSet::_instance->IsSetUp() && SpinCtrll::instance &&
+             SpinCtrll::instance->isSetup && LevelCTL::_instance &&
+             (closedDaily || LevelCTL::_instance->isClaimedDailyBonus ||
+              (LevelCTL::_instance->PnlDaiLyBonus_ && LevelCTL::_instance->PnlDaiLyBonus_->ActiveSelf()));
+    });
+    if (LevelCTL* level = LevelCTL::_instance; level->PnlDaiLyBonus_ && level->PnlDaiLyBonus_->ActiveSelf()) {
+      level->BackDaily();
+      for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+    }
+    const char* button = missions                  ? "LiveButtons/BtnMissions"
+                         : panel == "Achievements" ? "LiveButtons/BtnAchievements"
+                                                   : "LiveButtons/BtnSpin";
+    Point(w, Child(menu->PnlMainMenu_, button), true, true);
+    if (panel == "LuckySpin") {
+      for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+      if (SpinCtrll* spin = SpinCtrll::instance) {
+        engine::GameObject* free = spin->BtnFree_.Get();
+        if (free && free->ActiveInHierarchy()) Point(w, free, true, true);
+      }
+      co_await engine::Until([] { return SpinCtrll::instance && !SpinCtrll::instance->isRunning; });
+    }
+    if (panel == "MissionClaim") {
+      for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+      engine::GameObject* claim = nullptr;
+      for (const auto& row : MissionSet::_instance->childMissions)
+        if (row && row->IsComplete() && !row->isClaimed) {
+          claim = row->BtnClaim_.Get();
+          break;
+        }
+      if (!claim) {
+        engine::Log::Error("Panel preview: no completed mission to claim");
+      } else {
+        // A double tap at the button's place: the second must pay nothing.
+        auto* input = w.GetSystem<engine::Input>();
+        auto* rect = claim->GetComponent<engine::ui::UIRect>();
+        engine::ui::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+        if (input && canvas) {
+          const engine::Vec2 at = canvas->CanvasToScreen(rect->ToCanvas().Apply({0, 0}));
+          input->InjectTap(at);
+          co_await engine::NextFrame();
+          co_await engine::NextFrame();
+          input->InjectTap(at);
+        }
+      }
+      co_await engine::RealSeconds(0.6);
+    }
   }
 
   if (panel == "EndPanel" || panel == "VehicleShopRun") {

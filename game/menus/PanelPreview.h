@@ -21,6 +21,13 @@
 //   VehicleShopRun     the vehicle shop, its coin price for the vehicle it
 //                 shows (bought when the balance is enough: "Bought vehicle
 //                 <ID>"), then a run on it played to the end panel
+//   DailyBonus    the daily bonus as a new day shows it (needs the game clock:
+//                 --time-server)
+//   Missions, Achievements, LuckySpin
+//                 their button on the main menu, once the game clock has
+//                 set up the day (--time-server); LuckySpin also spins once
+//   MissionClaim  the missions panel, then two taps on the claim button of
+//                 the first completed mission (--time-server)
 #include <array>
 #include <string>
 #include <string_view>
@@ -31,10 +38,10 @@
 
 class PanelPreview : public engine::Component {
  public:
-  static constexpr std::array<const char*, 13> kPanels{
-      "MainMenu",      "MapSelection",      "Settings",      "Pause",         "EndPanel",
-      "RatePrompt",    "CoinPanel",         "VehicleShop",   "CharacterShop", "PropShop",
-      "MapSuggestion", "VehicleSuggestion", "VehicleShopRun"};
+  static constexpr std::array<const char*, 18> kPanels{
+      "MainMenu",       "MapSelection", "Settings",      "Pause",        "EndPanel",      "RatePrompt",
+      "CoinPanel",      "VehicleShop",  "CharacterShop", "PropShop",     "MapSuggestion", "VehicleSuggestion",
+      "VehicleShopRun", "DailyBonus",   "Missions",      "Achievements", "LuckySpin",     "MissionClaim"};
   static bool Known(std::string_view name);
 
   std::string panel;

@@ -94,4 +94,6 @@ void SetString(PrefId id, std::string_view value, int perId) {
 
 void Delete(PrefId id, int perId) { engine::Prefs().DeleteKey(Name(id, perId)); }
 
+bool Has(PrefId id, int perId) { return engine::Prefs().HasKey(Name(id, perId)); }
+
 }  // namespace PrefKeys

@@ -54,6 +54,12 @@ enum class PrefScope { Fixed, PerId };
     TW_PREF_INT_MAX, PerId)                                                                                  \
   X(WatchVideoPropShop, "WatchVideoStickPropShop", "progress", Int, 0, "", TW_PREF_INT_MIN, TW_PREF_INT_MAX, \
     PerId)                                                                                                   \
+  /* live: missions, achievements, lucky spin (records as JSON text) */                                      \
+  X(DataCurrentMissonDay, "DataCurrentMissonDay", "live", String, 0, "", 0, 0, Fixed)                        \
+  X(ProcessMissionDay, "ProcessMissionDay", "live", String, 0, "", 0, 0, Fixed)                              \
+  X(SaveAchievement_, "SaveAchievement_", "live", String, 0, "", 0, 0, PerId)                                \
+  X(DataPlayerSpin, "DataPlayerSpin", "live", String, 0, "", 0, 0, Fixed)                                    \
+  X(SpinPendingCoins, "SpinPendingCoins", "live", Int, 0, "", 0, TW_PREF_INT_MAX, Fixed)                     \
   /* ads: game/ads/BridgeController*.cpp still names these keys itself */                                    \
   X(Amount_Open, "Amount_Open", "ads", Int, 0, "", TW_PREF_INT_MIN, TW_PREF_INT_MAX, Fixed)                  \
   X(IsFirstOpen, "IsFirstOpen", "ads", Int, 0, "", TW_PREF_INT_MIN, TW_PREF_INT_MAX, Fixed)                  \
@@ -116,5 +122,7 @@ void SetInt(PrefId id, int value, int perId = 0);
 void SetFloat(PrefId id, float value, int perId = 0);
 void SetString(PrefId id, std::string_view value, int perId = 0);
 void Delete(PrefId id, int perId = 0);
+// The key is stored (of any kind).
+bool Has(PrefId id, int perId = 0);
 
 }  // namespace PrefKeys

@@ -474,7 +474,7 @@ void StickMan::PartOnHit(StickManPart* part, int damage) {
   }
   const float mult = part->DmgMultiplier != 0 ? part->DmgMultiplier : 1.f;
   const float d = static_cast<float>(damage) / mult;
-  if (d > static_cast<float>(BreakDmg) && !IsTorn(name)) {
+  if (part->LastHitBroke_ && !IsTorn(name)) {
     TotalBoneBreak_ += 1;
     const bool spineWhole = !IsTorn("head") && !IsTorn("spine3") && !IsTorn("spine2");
     const bool slowBone =

@@ -131,7 +131,8 @@ void StickManPart::TakeDamage_(int dmg, const std::vector<engine::Vec3>& points,
   const float hitVolume = dmg * 0.6f / breakDmg;
   if (hitVolume > 0.1f && !showcase && SoundBodyHit_) SoundBodyHit_->Play(owner->SoundBodyHit_, hitVolume);
 
-  if (dmg > owner->BreakDmg) {
+  LastHitBroke_ = dmg > owner->BreakDmg;
+  if (LastHitBroke_) {
     if (!showcase && SoundBoneBreak_) SoundBoneBreak_->Play(owner->SoundBoneBreak_, dmg * 0.4f / breakDmg);
     if (_bone) {
       _bone->SetActive(true);

@@ -46,6 +46,10 @@ class StickManPart : public GroundCheck {
   StickMan* _stickMan = nullptr;  // owner, set by Init
   // Raised for every hit at or above MinDmg with the scaled damage.
   std::function<void(StickManPart*, int)> Hit_;
+  // Whether the hit being raised broke the bone (its unscaled damage above
+  // BreakDmg): the owner counts the same breaks the missions and achievements
+  // were told of, not a figure re-derived from the rounded scaled damage.
+  bool LastHitBroke_ = false;
   // Raised once when the part is torn off.
   std::function<void(StickManPart*)> Tear;
   bool IsTeared_ = false;

@@ -115,6 +115,8 @@ void GamePlayCTL::SetScoreEndGame() {
     achievements->AddProcess(GoalType::Score, Score);
     achievements->AddProcess(GoalType::Air, airSeconds);
     achievements->AddProcess(GoalType::Flips, static_cast<int>(flips));
+    // The vehicle's top speed of the run (0 without a vehicle).
+    achievements->AddProcess(GoalType::Velocity, VehicleMisison_);
   }
   if (missions) {
     missions->CheckAndSetProcessMission(GoalType::Score, static_cast<float>(Score));

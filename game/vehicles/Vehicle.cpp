@@ -121,7 +121,7 @@ void Vehicle::FixedUpdate() {
   }
   GamePlayCTL* ctl = GamePlayCTL::_instance;
   if (drive && ctl && !ctl->IsAnimMainMenuIsPlay_ && MissionSet::_instance &&
-      MissionSet::_instance->MissionType_ == GoalType::Velocity) {
+      MissionSet::_instance->WantsVelocity()) {
     const float vx = drive->Velocity().x;
     if (vx > static_cast<float>(ctl->VehicleMisison_)) ctl->VehicleMisison_ = static_cast<int>(vx);
   }
