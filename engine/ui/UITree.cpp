@@ -1,5 +1,7 @@
 #include "engine/ui/UITree.h"
 
+#include <cmath>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIEvents.h"
 #include "engine/ui/UIPanel.h"
@@ -55,7 +57,11 @@ const UIItem* HitTest(const std::vector<UIItem>& items, Vec2 pixel) {
     const UIItem& item = items[i];
     if (item.rect->IsDestroyed() || !TakesTaps(*item.rect)) continue;
     if (item.clipped && !item.clip.Contains(pixel)) continue;
-    Vec2 local = item.toScreen.Inverse().Apply(pixel);
+    // Scaled to nothing (a control that has not grown in yet): no area to
+    // hit, and its inverse would send every pixel to its origin.
+    const Affine2& m = item.toScreen;
+    if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) continue;
+    Vec2 local = m.Inverse().Apply(pixel);
     if (item.rect->HitRect().Contains(local)) return &item;
   }
   return nullptr;

@@ -81,6 +81,8 @@ TW_REGISTER_COMMAND(
          "                revenue, network) over the adNetwork section of content/Settings.json",
          "--panel NAME    open a panel as a player would: MainMenu, MapSelection, Settings,",
          "                Pause, EndPanel (plays a run on the first map), RatePrompt, CoinPanel,",
+         "                MapSuggestion, VehicleSuggestion, VehicleShop, CharacterShop, PropShop,",
+         "                VehicleShopRun (buys the vehicle the shop shows first, then plays a run),",
          "                DailyBonus, Missions, MissionClaim, Achievements, LuckySpin (these need "
          "--time-server)"},
         {"remote-config", "time-server", "ad-network", "panel"},

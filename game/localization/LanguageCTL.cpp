@@ -9,6 +9,7 @@
 #include "game/live/MissionSet.h"
 #include "game/localization/GameLanguage.h"
 #include "game/localization/UITextLanguageUpdate.h"
+#include "game/menus/LevelCTL.h"
 #include "game/menus/MainMenuCTL.h"
 #include "game/progress/Func.h"
 
@@ -56,6 +57,7 @@ void LanguageCTL::ChangeLanguage(const std::string& systemLanguage) {
   ShowName();
   UITextLanguageUpdate::RefreshAll(world());
   RefreshMissionTexts(MissionSet::_instance);
+  if (LevelCTL::_instance) LevelCTL::_instance->RefreshNames();
 }
 
 TW_REGISTER_COMPONENT(LanguageCTL)

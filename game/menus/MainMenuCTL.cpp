@@ -226,6 +226,7 @@ void MainMenuCTL::LevelSelectShow() {
     SetShown(PnlAnimShowMainMenu_.Get(), false);
     PlayTween(AnimLevelSelect_);
     SetTime(1);
+    if (LevelCTL::_instance) LevelCTL::_instance->AnimShowBtnLevelMap();
     SetShown(BGTron_.Get(), true);
     CloseCrossPromotionVideo();
     MenuServices::Get().HideNative();

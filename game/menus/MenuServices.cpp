@@ -72,6 +72,19 @@ void MenuServices::LogEarnCurrency(const std::string& type, int amount, const st
   if (auto* bridge = Bridge()) bridge->LogEarnCurrency(type, amount, source);
 }
 
+void MenuServices::LogSpendCurrency(const std::string& type, int amount, const std::string& item) {
+  if (auto* bridge = Bridge()) bridge->LogSpendCurrency(type, amount, item);
+}
+
+void MenuServices::LoadNative(int id) {
+  if (auto* bridge = Bridge()) bridge->LoadNative(id);
+}
+
+bool MenuServices::IsShowAdsPlay() {
+  auto* bridge = Bridge();
+  return bridge ? bridge->IsShowAdsPlay() : engine::Prefs().GetInt("ShowAdsPlay", 0) == 1;
+}
+
 void MenuServices::SetUserProperty(const std::string& name, const std::string& value) {
   if (auto* bridge = Bridge()) bridge->SetUserProperty(name, value);
 }

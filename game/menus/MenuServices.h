@@ -1,8 +1,8 @@
 #pragma once
 // What the menus ask of the service bridge, in one place: interstitials,
 // rewarded videos, whether the app left because of an ad, the store rating,
-// the share sheet, the video channel, analytics reports and the ad settings
-// the menus read. The default answers go to the bridge
+// the share sheet, the video channel, the native ad slot, analytics reports
+// and the ad settings the menus read. The default answers go to the bridge
 // (Corvane::Bridge::BridgeController); tests install their own with
 // SetForTests.
 //
@@ -32,6 +32,12 @@ class MenuServices {
   virtual void ShowNative();
   virtual void HideNative();
   virtual void LogEarnCurrency(const std::string& type, int amount, const std::string& source);
+  // A coin purchase in a shop: the currency, the price and the item ("level3").
+  virtual void LogSpendCurrency(const std::string& type, int amount, const std::string& item);
+  // Loads the native ad slot `id` (the map buttons ask for slot 1).
+  virtual void LoadNative(int id);
+  // The remote switch that puts the "playing" interstitial before a map.
+  virtual bool IsShowAdsPlay();
   virtual void SetUserProperty(const std::string& name, const std::string& value);
   // The remote switch that makes the rate prompt pay 555 coins.
   virtual bool IsRewardRateGame();

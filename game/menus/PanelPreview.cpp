@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIRect.h"
@@ -12,6 +13,7 @@
 #include "game/live/SpinCtrll.h"
 #include "game/menus/LevelCTL.h"
 #include "game/menus/MainMenuCTL.h"
+#include "game/props/PropHolder.h"
 #include "game/run/GamePlayCTL.h"
 
 namespace {
@@ -40,6 +42,19 @@ bool Point(engine::World& world, engine::GameObject* o, bool down, bool up) {
   return true;
 }
 
+// Taps a point of the world (a prop holder) through the main camera.
+bool PointWorld(engine::World& world, engine::Vec3 at) {
+  auto* input = world.GetSystem<engine::Input>();
+  engine::Camera* cam = engine::Camera::Main();
+  if (!input || !cam) return false;
+  const engine::Vec3 screen = cam->WorldToScreenPoint(at);
+  const engine::Vec2 size = engine::Camera::FrameSize();
+  if (screen.x < 0 || screen.y < 0 || screen.x > size.x || screen.y > size.y) return false;
+  input->InjectPointerDown({screen.x, screen.y});
+  input->InjectPointerUp({screen.x, screen.y});
+  return true;
+}
+
 }  // namespace
 
 bool PanelPreview::Known(std::string_view name) {
@@ -58,7 +73,9 @@ engine::Task PanelPreview::Walk() {
     co_return;
   }
   engine::World& w = world();
-  const bool toRun = panel == "Pause" || panel == "EndPanel";
+  const bool toShop =
+      panel == "VehicleShop" || panel == "CharacterShop" || panel == "PropShop" || panel == "VehicleShopRun";
+  const bool toRun = panel == "Pause" || panel == "EndPanel" || panel == "VehicleSuggestion" || toShop;
   // With a time server a new day opens the daily bonus over the main menu:
   // it is closed first (up to two seconds for the clock to decide).
   bool closedDaily = false;
@@ -76,18 +93,47 @@ engine::Task PanelPreview::Walk() {
     }
   }
 
-  if (panel == "MapSelection" || toRun) {
+  if (panel == "MapSelection" || panel == "MapSuggestion" || toRun) {
     Point(w, Child(menu->PnlMainMenu_, "BtnPlay"), true, true);
     for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
   }
   if (toRun) {
-    Point(w, Child(menu->PnlSelectStage_, "Grid/Map1"), true, true);
+    // The first map's card grows its play control; the play control opens the run.
+    Point(w, Child(menu->PnlSelectStage_, "Scroll/Grid/Map1"), true, true);
+    for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+    Point(w, Child(menu->PnlSelectStage_, "Scroll/Grid/Map1/Play/BtnPlay"), true, true);
     for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
   }
+  GamePlayCTL* run = GamePlayCTL::_instance;
   if (panel == "Settings") Point(w, Child(menu->PnlMainMenu_, "BtnSetting"), true, true);
   if (panel == "Pause") Point(w, Child(menu->PnlUiGamePlay_, "BtnPause"), true, true);
   if (panel == "RatePrompt") menu->ActivePnlRate(true);
   if (panel == "CoinPanel") menu->ShowPnlCoin(555);
+  if (panel == "MapSuggestion" && LevelCTL::_instance) LevelCTL::_instance->SetSuggestMap();
+  if (panel == "VehicleSuggestion" && LevelCTL::_instance) LevelCTL::_instance->SetSuggestReward();
+  if (panel == "VehicleShop" || panel == "VehicleShopRun")
+    Point(w, Child(menu->PnlUiGamePlay_, "_ButtonLeft/BtnVehicle"), true, true);
+  if (panel == "CharacterShop") Point(w, Child(menu->PnlUiGamePlay_, "_ButtonLeft/BtnCharacter"), true, true);
+  if (panel == "PropShop" && run) {
+    Point(w, run->ButtonProp_.Get(), true, true);
+    // The camera glides to the map's overview; then the first holder is tapped.
+    for (int i = 0; i < kSettle + 20; ++i) co_await engine::NextFrame();
+    if (run->PropHolder_.empty() || !PointWorld(w, run->PropHolder_.front()->transform().Position()))
+      engine::Log::Error("Panel preview: the first map has no prop holder on the screen");
+  }
+  if (panel == "VehicleShopRun" && run) {
+    for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+    LevelCTL* level = LevelCTL::_instance;
+    engine::GameObject* buy = level ? level->BtnBuyCoinVehicleShop_.Get() : nullptr;
+    if (!Point(w, buy, true, true)) co_return;
+    co_await engine::NextFrame();
+    if (run->GetIdVehicle() == 0) {
+      engine::Log::Error("Panel preview: the vehicle shop sold nothing (too few coins?)");
+      co_return;
+    }
+    engine::Log::Info(engine::Cat("Bought vehicle ", run->GetIdVehicle()));
+    for (int i = 0; i < kSettle; ++i) co_await engine::NextFrame();
+  }
   if (panel == "DailyBonus") {
     // The panel opens by itself on a new day, once the clock has the day.
     co_await engine::Until([] {
@@ -150,8 +196,7 @@ engine::Task PanelPreview::Walk() {
     }
   }
 
-  if (panel == "EndPanel") {
-    GamePlayCTL* run = GamePlayCTL::_instance;
+  if (panel == "EndPanel" || panel == "VehicleShopRun") {
     engine::GameObject* start = run ? run->ButtonStart_.Get() : nullptr;
     if (!Point(w, start, true, false)) co_return;
     // Hold while the bar swings up, then let go.
@@ -164,7 +209,8 @@ engine::Task PanelPreview::Walk() {
       if (!gp) co_return;
       if (gp->IsComplete_ && !gp->CountingText()) {
         engine::Log::Info(engine::Cat("Run on map 1 ended: score ", gp->Score, ", coins ", gp->CoinsEarned_,
-                                      ", new best ", gp->RunWasBest_ ? "yes" : "no"));
+                                      ", new best ", gp->RunWasBest_ ? "yes" : "no", ", vehicle ",
+                                      gp->GetIdVehicle()));
         break;
       }
     }

@@ -13,6 +13,14 @@
 //                 the run played to the end of the end panel's count
 //   RatePrompt    the rating prompt over the main menu
 //   CoinPanel     the reward panel counting up 555 (nothing is paid)
+//   VehicleShop   Play, the first map, the run screen's vehicle button
+//   CharacterShop Play, the first map, the run screen's character button
+//   PropShop      Play, the first map, the prop button and the first holder
+//   MapSuggestion Play, then a map suggestion (as after the fifth return)
+//   VehicleSuggestion  Play, the first map, then a vehicle suggestion
+//   VehicleShopRun     the vehicle shop, its coin price for the vehicle it
+//                 shows (bought when the balance is enough: "Bought vehicle
+//                 <ID>"), then a run on it played to the end panel
 //   DailyBonus    the daily bonus as a new day shows it (needs the game clock:
 //                 --time-server)
 //   Missions, Achievements, LuckySpin
@@ -30,9 +38,10 @@
 
 class PanelPreview : public engine::Component {
  public:
-  static constexpr std::array<const char*, 12> kPanels{
-      "MainMenu",  "MapSelection", "Settings", "Pause",        "EndPanel",  "RatePrompt",
-      "CoinPanel", "DailyBonus",   "Missions", "Achievements", "LuckySpin", "MissionClaim"};
+  static constexpr std::array<const char*, 18> kPanels{
+      "MainMenu",       "MapSelection", "Settings",      "Pause",        "EndPanel",      "RatePrompt",
+      "CoinPanel",      "VehicleShop",  "CharacterShop", "PropShop",     "MapSuggestion", "VehicleSuggestion",
+      "VehicleShopRun", "DailyBonus",   "Missions",      "Achievements", "LuckySpin",     "MissionClaim"};
   static bool Known(std::string_view name);
 
   std::string panel;

@@ -122,7 +122,7 @@ bool FolderHoldsAssets(const char* folder, const std::vector<std::string>& exten
 
 void CheckAssets(Checker& c, const CatalogKind& kind, const std::vector<Record>& records, const char* folder,
                  const std::vector<std::string>& extensions, const char* assetWhat, bool skipsNoTemplate) {
-  if (!FolderHoldsAssets(folder, extensions)) {
+  if (skipsNoTemplate && !FolderHoldsAssets(folder, extensions)) {
     Log::Info(Cat(kind.path, ": ", folder, "/ holds no ", assetWhat, " yet; ", kind.what,
                   " names not checked against it"));
     return;
@@ -179,7 +179,8 @@ int CheckCatalogs() {
     }
     auto records = CheckRecords(c, *kind, *catalog);
     CheckAssets(c, *kind, records, kind->templateFolder, kTemplateExtensions, "template", true);
-    CheckAssets(c, *kind, records, kind->spriteFolder, kSpriteExtensions, "sprite", false);
+    // Every entry needs its picture: the map list and the shops show it.
+    CheckAssets(c, *kind, records, kind->spriteFolder, kSpriteExtensions, "picture", false);
     if (kind == &kVehicles) vehicles = records;
   }
   if (auto poses = Func::JsonData_("Data/Pose"))

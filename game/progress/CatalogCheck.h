@@ -8,15 +8,17 @@
 //     unique, since pictures and objects are found by name;
 //   - every vehicle name, and "None", has a pose record whose pose names are
 //     not empty;
-//   - every catalog name finds its asset by name, for each kind of asset
-//     whose folder already holds at least one asset of that kind:
+//   - every catalog name finds its assets by name:
 //       maps        Level/<LevelName>.json         Sprites/Shop/Maps/<LevelName>
 //       props       Props/<Name>.json              Sprites/Shop/Props/<Name>
 //       vehicles    Vehicles/<NameVehicle>.json    Sprites/Shop/Vehicles/<NameVehicle>
 //       characters  Characters/<NameDoll>.json     Sprites/Shop/Characters/<NameDoll>
-//     (sprites are the item pictures of the map list and the shops, as .png
-//     files or .json vector shapes; vehicle 0 "None" has no template).
-//     A kind whose folder is missing or empty is skipped with an info line.
+//     The pictures (the item pictures of the map list and the shops, .png
+//     files or .json vector shapes; tools/gen-pictures draws them from the
+//     templates at build time) are checked for every entry. Templates are
+//     checked for each kind whose folder holds at least one template; a
+//     missing or empty folder is skipped with an info line. Vehicle 0
+//     "None" has no template.
 
 // Runs every check above; returns the number of error lines written.
 int CheckCatalogs();

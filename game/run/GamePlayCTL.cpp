@@ -53,6 +53,12 @@ void Click() {
 
 Corvane::Bridge::BridgeController* Bridge() { return Corvane::Bridge::BridgeController::instance; }
 
+bool VehicleOwned(int id) {
+  if (!Func::_instance) return id == 0;
+  const std::vector<int> owned = Func::_instance->VehicleUnLock();
+  return std::find(owned.begin(), owned.end(), id) != owned.end();
+}
+
 int CurrentLevelId() {
   BtnLevel* button = LevelCTL::_instance ? LevelCTL::_instance->BtnCurrentLevel_.Get() : nullptr;
   return button ? button->ID : 0;
@@ -74,6 +80,9 @@ void GamePlayCTL::Describe(engine::FieldTable<GamePlayCTL>& t) {
       .Field("_PnlVehicle", &GamePlayCTL::PnlVehicle_)
       .Field("_PnlStickShop", &GamePlayCTL::PnlStickShop_)
       .Field("_PnlEndGame", &GamePlayCTL::PnlEndGame_)
+      .Field("_PnlProp", &GamePlayCTL::PnlProp_)
+      .Field("_1", &GamePlayCTL::BackgroundCamera1_)
+      .Field("_2", &GamePlayCTL::BackgroundCamera2_)
       .Field("_ParticleMng", &GamePlayCTL::ParticleMng_)
       .Field("BtnReplay", &GamePlayCTL::BtnReplay)
       .Field("_BtnBackToMenu", &GamePlayCTL::BtnBackToMenu_)
@@ -267,6 +276,7 @@ void GamePlayCTL::CreMap_(Map* map, bool istestmap) {
     return;
   }
   _isTestMap = istestmap;
+  TrialVehicle_ = 0;
   if (Map* old = MapCurrent.Get()) world().Destroy(&old->gameObject());
   MapCurrent = world().Instantiate(*map, ParentInstantiate_.Get());
   Map* current = MapCurrent.Get();
@@ -501,6 +511,15 @@ void GamePlayCTL::OpenEndPanel() {
 void GamePlayCTL::ResetGame(bool reset) {
   SetShown(ParentInstantiate_.Get(), true);
   IsStartGame_ = false;
+  if (!reset && TrialVehicle_ != 0 && _idStringPose == TrialVehicle_ && !VehicleOwned(TrialVehicle_)) {
+    // The suggested vehicle was for one run.
+    if (Vehicle* v = CurrentVehicle_.Get()) world().Destroy(&v->gameObject());
+    CurrentVehicle_ = nullptr;
+    _idStringPose = 0;
+    NameVehicle_ = "None";
+    numPose = 0;
+    TrialVehicle_ = 0;
+  }
   if (!reset) InstantiateStick();
   StopSlowTime();
   leftPlayArea_ = false;

@@ -12,7 +12,8 @@
 //   "_ListVehicle"        vehicle templates (Vehicle on each), one per ID
 //   "_forceBar", "_CameraFl", "_ParentInstantiate" (the play root)
 //   "_ButtonLeft", "_ButtonStart", "_ButtonEject", "_ButtonProp",
-//   "_ButtonPropDone", "_PnlVehicle", "_PnlStickShop", "_PnlEndGame",
+//   "_ButtonPropDone", "_PnlVehicle", "_PnlStickShop", "_PnlEndGame", "_PnlProp",
+//   "_1", "_2" (the two background cameras, whose field of view prop placement changes),
 //   "_ParticleMng", "BtnReplay", "_BtnBackToMenu", "_BtnX2CoinEndGame", "iconX2Coin"
 //   "_TxtScore", "_TxtBestScore", "_TxtCountDown" (labels)
 //   "_TweenScaleCountDown", "_TweenPosCountDown" (tweens on the count-down label)
@@ -36,6 +37,9 @@
 #include "engine/core/Tasks.h"
 #include "game/core/GameTypes.h"
 
+namespace engine {
+class Camera;
+}
 namespace engine::ui {
 class UILabel;
 class UIGrid;
@@ -48,6 +52,7 @@ class Vehicle;
 class Map;
 class PlayArea;
 class PropHolder;
+class Prop;
 class ForceBar;
 class CameraFl;
 
@@ -151,9 +156,28 @@ class GamePlayCTL : public engine::Component {
   int GetIdVehicle() const { return _idStringPose; }
   void ShowPnlVehicle();
   void ShowStickShop();
-  // A prop holder was tapped. STAND-IN until prop placement exists: it only
-  // logs the tap (GamePlayCTL_Prop.cpp).
+
+  // ---- Prop placement (GamePlayCTL_Prop.cpp) --------------------------------
+  // The prop button: the camera glides to the map's overview, the holders
+  // show, the start button hides until DoneProp. A tapped holder opens the
+  // prop shop; the prop chosen there is put on that holder.
+  void ClickPropBt();
+  void DoneProp();
+  // The prop shop's close button (after the "closepropshop" interstitial).
+  void UnActivePnlProp();
+  // A prop holder was tapped: the prop shop opens for it (placement mode only).
   void GetPosiSetProp(PropHolder* holder);
+  // A prop was chosen in the shop: the shop closes, the prop goes on the holder.
+  void CrePop_(Prop* prop);
+  // Placement mode is on.
+  bool PlacingProps() const;
+  engine::Ref<engine::GameObject> PnlProp_;                            // the prop shop panel
+  engine::Ref<PropHolder> PropCurrent_;                                // the holder last tapped
+  engine::Ref<engine::Camera> BackgroundCamera1_, BackgroundCamera2_;  // "_1", "_2"
+  float CameraPropOrthoSizeOld_ = 8, CamFiedOfViewOld_ = 38;
+  // A locked vehicle ridden for one run after the suggestion's video: the
+  // next reset goes back to no vehicle.
+  int TrialVehicle_ = 0;
 
   // ---- Score and the end panel (GamePlayCTL_Score.cpp) ---------------------
   // Adds `amount` to Score and AllScores[type] and shows the total; a total
@@ -206,6 +230,9 @@ class GamePlayCTL : public engine::Component {
   bool Overtime() const { return overtime_; }
 
  private:
+  engine::Task LerpAtoB(float a, float b, float duration, float fiedCamA, float fiedCamB);
+  void SetCamFlProps();
+  engine::TaskHandle lerpTask_;
   engine::Task CountDown();
   engine::Task FinishRun();
   engine::Task CountTextTask();

@@ -124,6 +124,20 @@ TEST(UIInput, TheTopmostElementWinsAndClipWindowsHideTaps) {
   s.Tap({-850, 0});  // on the button, but outside the window
   s.Frame();
   EXPECT_EQ(clipped.click, 1);
+
+  // A button shrunk to nothing (a control that grows in later) covers no
+  // point, wherever the tap lands.
+  ButtonCounts shrunk;
+  UIButton* hidden = AddButton(s, "Shrunk", {600, 300}, {200, 200}, shrunk);
+  hidden->transform().SetLocalScale({0, 0, 1});
+  s.Frame();
+  for (Vec2 at : {Vec2{-150, 0}, Vec2{600, 300}, Vec2{150, 0}}) {
+    s.Tap(at);
+    s.Frame();
+  }
+  EXPECT_EQ(shrunk.click, 0);
+  EXPECT_EQ(above.click, 2);
+  EXPECT_EQ(below.click, 2);
 }
 
 TEST(UIInput, PressReleaseAndClick) {

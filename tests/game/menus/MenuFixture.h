@@ -76,6 +76,19 @@ class RecordingServices : public MenuServices {
   bool firstLoginNewDay = false;
   std::vector<std::pair<std::string, std::string>> properties;
   bool IsFirstLoginNewDay() override { return firstLoginNewDay; }
+  bool showAdsPlay = false;
+  bool IsShowAdsPlay() override { return showAdsPlay; }
+  struct Spend {
+    std::string type;
+    int amount;
+    std::string item;
+  };
+  std::vector<Spend> spends;
+  void LogSpendCurrency(const std::string& type, int amount, const std::string& item) override {
+    spends.push_back({type, amount, item});
+  }
+  std::vector<int> nativeLoads;
+  void LoadNative(int id) override { nativeLoads.push_back(id); }
   void SetUserProperty(const std::string& name, const std::string& value) override {
     properties.emplace_back(name, value);
   }
@@ -102,6 +115,10 @@ class MenuScene : public ::testing::Test {
     savedRoots_ = engine::paths::ContentRoots();
     savedData_ = engine::paths::DataDir();
     dir_ = FreshDir("scene");
+    MakeApp();
+    MenuServices::SetForTests(&ads);
+  }
+  void MakeApp() {
     engine::AppOptions o;
     o.headless = true;
     o.dataDir = dir_.string();
@@ -110,7 +127,13 @@ class MenuScene : public ::testing::Test {
     app_ = std::make_unique<engine::App>(o);
     InstallSimulationSystems(*app_);
     GameLanguage::Reset();
-    MenuServices::SetForTests(&ads);
+  }
+  // Quits and starts the application again on the same data folder; OpenMenus
+  // then loads the game scene again.
+  void Restart() {
+    app_.reset();
+    engine::InstallPrefs(nullptr);
+    MakeApp();
   }
   void TearDown() override {
     MenuServices::SetForTests(nullptr);

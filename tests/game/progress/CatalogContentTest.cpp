@@ -105,7 +105,7 @@ TEST(CatalogCheck, ReportsBrokenRecordsAndNamesThatFindNoAsset) {
   content.Write("Data/StickShop.json", R"([{"ID": 1, "NameDoll": "Stickman", "Coin": 0, "Ads": 0}])");
   content.Write("Data/Pose.json", R"([{"Name": "None", "NameAnim": "1_Stand_NoVehicleNeck"},
       {"Name": "Car", "NameAnim": "1_Sit_Car--2_Stand_Car"}])");
-  // Map templates and vehicle sprites exist; props have an empty folder.
+  // Map templates and one vehicle picture exist; props have an empty folder.
   content.Write("Level/Hill.json", R"({"name": "Hill"})");
   content.Write("Sprites/Shop/Vehicles/Car.png", "png");
   std::filesystem::create_directories(content.Root() / "Props");
@@ -121,8 +121,14 @@ TEST(CatalogCheck, ReportsBrokenRecordsAndNamesThatFindNoAsset) {
       "Data/Props: record 0: \"Ads\" must be a whole number of at least 0",
       "Data/VehicleShop: more than one vehicle has ID 1",
       "Data/VehicleShop: no vehicle with ID 2; the menu asks for IDs 0 to 2",
-      "Data/VehicleShop: vehicle 0 \"None\" finds no sprite Sprites/Shop/Vehicles/None",
-      "Data/VehicleShop: vehicle 1 \"Bus\" finds no sprite Sprites/Shop/Vehicles/Bus",
+      "Data/VehicleShop: vehicle 0 \"None\" finds no picture Sprites/Shop/Vehicles/None",
+      "Data/VehicleShop: vehicle 1 \"Bus\" finds no picture Sprites/Shop/Vehicles/Bus",
+      // A kind without any picture yet is reported entry by entry.
+      "Data/Map: map 1 \"Hill\" finds no picture Sprites/Shop/Maps/Hill",
+      "Data/Map: map 2 \"Canyon\" finds no picture Sprites/Shop/Maps/Canyon",
+      "Data/Map: map 4 \"Hill\" finds no picture Sprites/Shop/Maps/Hill",
+      "Data/Props: prop 0 \"Bomb\" finds no picture Sprites/Shop/Props/Bomb",
+      "Data/StickShop: character 1 \"Stickman\" finds no picture Sprites/Shop/Characters/Stickman",
       "Data/Pose: record 1 (\"Car\"): \"NameAnim\" holds an empty pose name",
       "Data/Pose: no pose record for the vehicle \"Bus\"",
   };
@@ -130,7 +136,7 @@ TEST(CatalogCheck, ReportsBrokenRecordsAndNamesThatFindNoAsset) {
   EXPECT_EQ(errors, static_cast<int>(std::size(expected)));
   EXPECT_EQ(log.Count(LogLevel::Error), errors);
   EXPECT_TRUE(log.Has(LogLevel::Info, "Data/Props: Props/ holds no template yet"));
-  EXPECT_TRUE(log.Has(LogLevel::Info, "Data/Map: Sprites/Shop/Maps/ holds no sprite yet"));
+  EXPECT_FALSE(log.Has(LogLevel::Info, "Sprites/Shop/Maps/ holds no"));
 }
 
 // IDs, prices and counts are kept in ints: a larger whole number in a

@@ -9,7 +9,8 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/ui/UIButton.h"
-#include "game/menus/VehiclePicker.h"
+#include "game/menus/BtnVehicle.h"
+#include "game/menus/LevelCTL.h"
 #include "game/ragdoll/PosePlayer.h"
 #include "game/ragdoll/StickMan.h"
 #include "game/ragdoll/StickManPart.h"
@@ -147,16 +148,17 @@ TEST_F(VehicleFleet, EjectLetsGoAndJumpsOffWhole) {
   }
 }
 
-TEST_F(VehicleFleet, ThePanelChoosesAVehicleWithItsFirstPose) {
+TEST_F(VehicleFleet, TheShopChoosesAnOwnedVehicleWithItsFirstPose) {
   OpenRun();
+  LevelCTL* level = LevelCTL::_instance;
+  ASSERT_NE(level, nullptr);
+  ASSERT_EQ(level->AllBtnVehicle_.size(), 20u);
+  level->UnLockVehicleWithID(14);
   gp->ShowPnlVehicle();
   Frame();
-  auto* picker = gp->PnlVehicle_.Get() ? gp->PnlVehicle_->GetComponent<VehiclePicker>() : nullptr;
-  ASSERT_NE(picker, nullptr);
-  EXPECT_EQ(picker->ButtonCount(), 20);
-  engine::GameObject* moto = gp->PnlVehicle_->Find("Vehicle Moto");
+  BtnVehicle* moto = level->VehicleButton(14);
   ASSERT_NE(moto, nullptr);
-  moto->GetComponent<engine::ui::UIButton>()->onClick.Emit();
+  moto->SetPoseString();
   EXPECT_EQ(gp->GetIdVehicle(), 14);
   ASSERT_NE(gp->CurrentVehicle_.Get(), nullptr);
   EXPECT_EQ(gp->CurrentVehicle_->ID, 14);
