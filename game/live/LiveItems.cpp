@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "game/menus/LevelCTL.h"
 #include "game/progress/Func.h"
 
 namespace live_items {
@@ -86,6 +87,26 @@ bool Unlock(DailyType type, int id) {
   }
   std::vector<int> list = UnlockList(*func, type);
   if (std::find(list.begin(), list.end(), id) != list.end()) return true;
+  // Through the map list and the shops when they exist, so the won item's
+  // card drops its lock at once (not only after the next launch).
+  if (LevelCTL* level = LevelCTL::_instance) {
+    switch (type) {
+      case DailyType::Map:
+        level->UnLockMapWithID(id);
+        return true;
+      case DailyType::Prop:
+        level->UnLockPropWithID(id);
+        return true;
+      case DailyType::Vehicle:
+        level->UnLockVehicleWithID(id);
+        return true;
+      case DailyType::StickMan:
+        level->UnLockStickShopWithID(id);
+        return true;
+      case DailyType::Coin:
+        return false;
+    }
+  }
   list.push_back(id);
   switch (type) {
     case DailyType::Map:

@@ -10,6 +10,7 @@
 #include "engine/core/Resources.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
+#include "game/live/LiveItems.h"
 #include "game/localization/LanguageCTL.h"
 #include "game/menus/BtnLevel.h"
 #include "game/menus/BtnProp.h"
@@ -328,6 +329,27 @@ TEST_F(Shops, UnlocksFromRewardsAppendEvenTwiceChooseNothingAndRefuseUnknownItem
   EXPECT_EQ(Func::_instance->PropUnLock(), std::vector<int>{0});
   EXPECT_EQ(Func::_instance->StickUnLock(), (std::vector<int>{1, 4, 4}));
   EXPECT_EQ(log.Count(engine::LogLevel::Warning), 3);
+}
+
+// An item won from the daily bonus or the spin drops its card's lock at once,
+// in the map list and in every shop; one already owned is not added again.
+TEST_F(Shops, ItemsWonAsRewardsShowUnlockedAtOnce) {
+  OpenRun();
+  ASSERT_TRUE(level->LevelButton(4) && level->VehicleButton(5) && level->PropButton(3) &&
+              level->StickButton(4));
+  ASSERT_TRUE(level->LevelButton(4)->Lock->ActiveSelf());
+  ASSERT_TRUE(level->VehicleButton(5)->Lock_->ActiveSelf());
+  EXPECT_TRUE(live_items::Unlock(DailyType::Map, 4));
+  EXPECT_TRUE(live_items::Unlock(DailyType::Vehicle, 5));
+  EXPECT_TRUE(live_items::Unlock(DailyType::Prop, 3));
+  EXPECT_TRUE(live_items::Unlock(DailyType::StickMan, 4));
+  EXPECT_TRUE(live_items::Unlock(DailyType::StickMan, 4));
+  EXPECT_FALSE(level->LevelButton(4)->Lock->ActiveSelf());
+  EXPECT_FALSE(level->VehicleButton(5)->Lock_->ActiveSelf());
+  EXPECT_FALSE(level->PropButton(3)->Lock_->ActiveSelf());
+  EXPECT_FALSE(level->StickButton(4)->Lock_->ActiveSelf());
+  EXPECT_EQ(Func::_instance->StickUnLock(), (std::vector<int>{1, 4})) << "owned once";
+  EXPECT_EQ(Func::_instance->VehicleUnLock(), (std::vector<int>{0, 5}));
 }
 
 TEST_F(Shops, QuickSwitchesWrapAround) {
