@@ -245,20 +245,18 @@ void BridgeController::ShowInterstitial(const std::string& placement, Callback o
                                         bool skipCheckCappingTime) {
   const bool eligible = skipCheckCappingTime || (CheckStatusShowInter() && CheckTimeShowInter());
   if (eligible) {
-    if (MaxController* max = MaxCtl(); max && max->IsInterstitialAvailable()) {
-      max->ShowInterstitial(placement, std::move(onClosed));
-      return;
-    }
-    if (AdmobController* second = AdmobCtl(); second && second->interstitialAd) {
-      second->ShowInterAds(placement, std::move(onClosed));
-      return;
-    }
+    ShowInterstitialFromAnyNetwork(placement, std::move(onClosed));
+  } else if (onClosed) {
+    onClosed();
   }
-  if (onClosed) onClosed();
 }
 
 void BridgeController::ShowInterstitialAOA(const std::string& placement, Callback onClosed,
                                            bool /*alwayShowInters*/) {
+  ShowInterstitialFromAnyNetwork(placement, std::move(onClosed));
+}
+
+void BridgeController::ShowInterstitialFromAnyNetwork(const std::string& placement, Callback onClosed) {
   if (MaxController* max = MaxCtl(); max && max->IsInterstitialAvailable()) {
     max->ShowInterstitial(placement, std::move(onClosed));
     return;
@@ -267,7 +265,7 @@ void BridgeController::ShowInterstitialAOA(const std::string& placement, Callbac
     second->ShowInterAds(placement, std::move(onClosed));
     return;
   }
-  if (onClosed) onClosed();
+  if (onClosed) onClosed();  // no network has one ready
 }
 
 void BridgeController::ShowRewarded(const std::string& placement, Callback onRewarded, Callback onFailed) {

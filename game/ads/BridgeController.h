@@ -217,6 +217,8 @@ class BridgeController : public engine::Component {
   static std::string AppVersion();
 
  private:
+  // The first network with an interstitial ready shows it; otherwise onClosed runs at once.
+  void ShowInterstitialFromAnyNetwork(const std::string& placement, Callback onClosed);
   engine::Task StartUp();
   engine::Task FinishLaunch();
   PeltoMobileAds::MaxController* MaxCtl() const;
