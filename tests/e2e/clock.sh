@@ -22,29 +22,8 @@ value() { sqlite3 "$db" "SELECT value FROM prefs WHERE key = '$1'"; }
 kind() { sqlite3 "$db" "SELECT kind FROM prefs WHERE key = '$1'"; }
 
 # A server whose Date header is the content of $work/date.
-cat > "$work/server.py" <<'PY'
-import http.server, sys
-datefile, portfile = sys.argv[1], sys.argv[2]
-class Handler(http.server.BaseHTTPRequestHandler):
-    def date_time_string(self, timestamp=None):
-        with open(datefile) as f:
-            return f.read().strip()
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Length", "2")
-        self.end_headers()
-        self.wfile.write(b"ok")
-    def log_message(self, *args):
-        pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-with open(portfile + ".tmp", "w") as f:
-    f.write(str(server.server_address[1]))
-import os
-os.rename(portfile + ".tmp", portfile)
-server.serve_forever()
-PY
 echo "Sat, 07 Mar 2026 11:05:09 GMT" > "$work/date"
-python3 "$work/server.py" "$work/date" "$work/port" &
+python3 "$(dirname "$0")/date_server.py" "$work/date" "$work/port" &
 server_pid=$!
 for _ in $(seq 100); do [ -f "$work/port" ] && break; sleep 0.05; done
 [ -f "$work/port" ] || fail "the local time server did not start"
