@@ -141,6 +141,6 @@ class ComponentRegistry {
 #define TW_REGISTER_COMPONENT(Type) TW_REGISTER_COMPONENT_AS(Type, #Type)
 #define TW_REGISTER_COMPONENT_AS(Type, Name)                            \
   namespace {                                                           \
-  [[maybe_unused]] const bool TW_REGISTRY_CAT(twRegistered, __LINE__) = \
+  [[maybe_unused]] const bool TW_REGISTRY_CAT(twRegistered, __COUNTER__) = \
       ::engine::ComponentRegistry::Instance().Register<Type>(Name);     \
   }

@@ -58,6 +58,6 @@ class Messages {
 
 #define TW_UI_MESSAGE(Type, Method)                                   \
   namespace {                                                         \
-  [[maybe_unused]] const bool TW_REGISTRY_CAT(twMessage, __LINE__) =  \
+  [[maybe_unused]] const bool TW_REGISTRY_CAT(twMessage, __COUNTER__) =  \
       ::engine::ui::Messages::Register<Type>(#Method, &Type::Method); \
   }
