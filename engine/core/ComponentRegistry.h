@@ -139,8 +139,8 @@ class ComponentRegistry {
 // Registers a component type under its C++ name at program start. The
 // libraries are linked whole, so registration in any .cpp file is kept.
 #define TW_REGISTER_COMPONENT(Type) TW_REGISTER_COMPONENT_AS(Type, #Type)
-#define TW_REGISTER_COMPONENT_AS(Type, Name)                            \
-  namespace {                                                           \
+#define TW_REGISTER_COMPONENT_AS(Type, Name)                               \
+  namespace {                                                              \
   [[maybe_unused]] const bool TW_REGISTRY_CAT(twRegistered, __COUNTER__) = \
-      ::engine::ComponentRegistry::Instance().Register<Type>(Name);     \
+      ::engine::ComponentRegistry::Instance().Register<Type>(Name);        \
   }

@@ -56,8 +56,8 @@ class Messages {
 
 }  // namespace engine::ui
 
-#define TW_UI_MESSAGE(Type, Method)                                   \
-  namespace {                                                         \
-  [[maybe_unused]] const bool TW_REGISTRY_CAT(twMessage, __COUNTER__) =  \
-      ::engine::ui::Messages::Register<Type>(#Method, &Type::Method); \
+#define TW_UI_MESSAGE(Type, Method)                                     \
+  namespace {                                                           \
+  [[maybe_unused]] const bool TW_REGISTRY_CAT(twMessage, __COUNTER__) = \
+      ::engine::ui::Messages::Register<Type>(#Method, &Type::Method);   \
   }
