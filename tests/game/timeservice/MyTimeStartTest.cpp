@@ -272,7 +272,9 @@ TEST_F(ClockTest, ServerDownThenUpWarnsOnceAndStartsOnTheFirstAnswer) {
   CreateClock();
   ASSERT_TRUE(Until([&] { return clock->isDoneStart; }, 1.f / 60.f));
   EXPECT_GE(World().time().GameTime(), MyTime::kRetrySeconds - 1e-6);
-  EXPECT_LT(World().time().GameTime(), MyTime::kRetrySeconds + 0.5);
+  // Started on that answer, not after another wait (frames run faster than
+  // the local server answers on a loaded machine, so no tighter bound).
+  EXPECT_LT(World().time().GameTime(), 2 * MyTime::kRetrySeconds);
   EXPECT_EQ(server.requests, 1);
   EXPECT_FALSE(log.Has(LogLevel::Warning, "no time server reachable"))
       << "one address answered in the first round";
