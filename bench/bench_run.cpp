@@ -38,6 +38,16 @@ constexpr int kBusiestMap = 6;
 constexpr int kCar = 10, kTruck = 17, kRocket = 18;
 constexpr int kMapCount = 12;
 
+// A headless game with its own data folder and seed 1, as simulate plays it.
+engine::AppOptions HeadlessOptions(const std::filesystem::path& dir) {
+  engine::AppOptions o;
+  o.headless = true;
+  o.dataDir = dir.string();
+  o.seed = 1;
+  o.seedGiven = true;
+  return o;
+}
+
 void PlayRuns(benchmark::State& state, int map, int vehicle) {
   engine::Log::SetQuiet(true);
   auto dir = std::filesystem::temp_directory_path() / ("tw-bench-run-" + std::to_string(getpid()));
@@ -46,12 +56,7 @@ void PlayRuns(benchmark::State& state, int map, int vehicle) {
   bool ended = true;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
-    engine::AppOptions o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.seed = 1;
-    o.seedGiven = true;
-    engine::App app(o);
+    engine::App app(HeadlessOptions(dir));
     InstallSimulationSystems(app);
     SimulateRequest request;
     request.map = map;
@@ -103,12 +108,7 @@ void BM_BusiestMapPhysicsStep(benchmark::State& state) {
   engine::Log::SetQuiet(true);
   auto dir = std::filesystem::temp_directory_path() / ("tw-bench-step-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
-  engine::AppOptions o;
-  o.headless = true;
-  o.dataDir = dir.string();
-  o.seed = 1;
-  o.seedGiven = true;
-  engine::App app(o);
+  engine::App app(HeadlessOptions(dir));
   InstallSimulationSystems(app);
   SimulateRequest request;
   request.map = kBusiestMap;
