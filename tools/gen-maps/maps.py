@@ -29,11 +29,14 @@ def start(m, top=0.0, wall=True, end=2):
         m.block(m.x_min + 5.8, top + 6, 1.2, 12, "#90a4ae", "#455a64", name="WallStart")
 
 
-def gate(m, x0=-2.0, width=5.0, depth=2.5, lip=0.5):
+def gate(m, x0=-2.0, width=7.0, depth=3.0, lip=0.5):
     """The start pad ends in a small lip over a pit `width` wide: the launch push
     carries a strong start across, a weak one drops in and stays there (its
     far side is a wall). The lip sits on the pad, so wheels meet no seam.
     Returns where the far side begins (at the surface, y = 0)."""
+    import os
+    width = float(os.environ.get("GATE_W", width))
+    depth = float(os.environ.get("GATE_D", depth))
     start(m, end=x0)
     m.slope(x0 - 2.5, 0, x0, lip, bottom=0)
     m.ground(x0, x0 + width, -depth)
@@ -70,15 +73,17 @@ def city_backdrop(m, far="#8fa3bf", near="#6c7a8f", y=0.0):
 # ------------------------------------------------------------------ maps
 
 
+HILL_PIT = (10, 18, 3)
+
+
 def hill_road():
     # The first map: a ramp and a tall stone wall across the road. A vehicle
     # stops dead on the wall and its rider is thrown over it; the bombs behind
     # the wall go off only when something hits them at 10 m/s or more.
     m = Map("Hill Road", 1, GREEN, x_min=-35, x_max=85, y_min=-16)
-    m.ground(-25, 75, 0, bottom=-5, art=False)
-    m.ground(-47, 97, 0)                                  # the picture of the same road, down to the floor
-    m.children[-1]["components"] = [c for c in m.children[-1]["components"]
-                                    if c["type"] not in ("BoxCollider", "Ground")]
+    m.ground(-47, HILL_PIT[0], 0)
+    m.ground(HILL_PIT[0], HILL_PIT[1], -HILL_PIT[2])      # a ditch behind the ramp that a weak launch drops into
+    m.ground(HILL_PIT[1], 97, 0)
     ramp = [[-4, -1.5], [4, -1.5], [4, 1.5]]              # the ramp, a drop behind it
     m.children.append(node("Ramp", tag="Ground", pos=(6, 1.5), comps=[
         comp("PolygonCollider", points=ramp, friction=0.6), comp("Ground"),
@@ -96,29 +101,29 @@ def hill_road():
 
 
 def stairway():
-    m = Map("Stairway", 2, STONE, x_max=150, y_min=-18)
+    # A long flight down: a strong launch clears the gap at the landing and
+    # tumbles down the steps past the saw and the wrecking ball; the bottom
+    # is a yard with a wall and bombs.
+    m = Map("Stairway", 2, STONE, x_max=150, y_min=-22)
     x = gate(m)
-    m.ground(x, 12, 0)
-    step_w, step_h = 2.0, 0.55
-    for k in range(13):
-        m.ground(12 + k * step_w, 12 + (k + 1) * step_w, (k + 1) * step_h)
-    top = 13 * step_h
-    m.ground(38, 60, top)
-    m.prop("Saw", 45, top)
-    m.prop("Chain Ball", 55, top)
-    for k in range(12):
-        m.ground(60 + 3 * k, 60 + 3 * (k + 1), top - (k + 1) * 1.0)
-    bottom = top - 12
-    m.ground(96, 140, bottom)
-    m.prop("Brick Wall", 104, bottom)
-    m.prop("Bomb", 112, bottom)
-    m.prop("Bomb", 113.5, bottom)
+    m.ground(x, 14, 0)
+    step_w, step_h = 2.6, 0.6
+    for k in range(20):
+        m.ground(14 + k * step_w, 14 + (k + 1) * step_w, -(k + 1) * step_h)
+    foot = 14 + 20 * step_w
+    bottom = -20 * step_h
+    m.prop("Saw", 14 + 6.5 * step_w, -7 * step_h)
+    m.prop("Chain Ball", 14 + 12.5 * step_w, -13 * step_h)
+    m.ground(foot, 140, bottom)
+    m.prop("Brick Wall", foot + 14, bottom)
+    m.prop("Bomb", foot + 8, bottom)
+    m.prop("Bomb", foot + 9.5, bottom)
     m.holder(11.5, 0)
-    m.holder(42, top)
-    m.holder(100, bottom)
-    m.holder(122, bottom)
+    m.holder(14 + 9.5 * step_w, -10 * step_h)
+    m.holder(foot + 4, bottom)
+    m.holder(foot + 24, bottom)
     end_wall(m, 140, bottom)
-    hills_backdrop(m, far="#a7b6c9", near="#8fae86", trees="Pine", y=2)
+    hills_backdrop(m, far="#a7b6c9", near="#8fae86", trees="Pine", y=-4)
     return m
 
 
@@ -204,28 +209,36 @@ def canyon():
 
 
 def factory():
-    m = Map("Factory", 6, FACTORY, x_max=150)
-    x = gate(m, width=4.5, depth=2.8)                     # a maintenance pit
-    m.ground(x, 140, 0)
-    m.prop("Piston", 14, 0)
-    m.prop("Saw", 22, 0)
-    m.prop("Conveyor", 33, 0)
-    m.block(44, 5.3, 6, 0.8, "#455a64", "#263238", name="Beam", ground=False)
-    m.block(41.2, 2.45, 0.4, 4.9, "#455a64", None, name="Leg", ground=False, order=1)
-    m.block(46.8, 2.45, 0.4, 4.9, "#455a64", None, name="Leg", ground=False, order=1)
-    m.prop("Piston", 44, 4.9, rot=180)                    # a press hanging from the beam
-    m.block(59, 1.25, 14, 2.5, "#607d8b", "#37474f", name="Platform")
-    m.prop("Steam Vent", 59, 2.5)
-    m.spawner(76, 15, (10, 2), 12, ["Barrel", "Crate"], delay=(0.2, 0.5), speed=(2, 6))
-    m.prop("Bomb", 86, 0)
-    m.prop("Brick Wall", 95, 0)
-    m.block(106, 1, 3, 2, "#795548", "#3e2723", name="Crates")
-    m.prop("Pistol", 106, 2)
-    m.holder(17.5, 0)
-    m.holder(40, 0)
-    m.holder(70, 0)
-    m.holder(118, 0)
-    end_wall(m, 140, 0)
+    # The pit takes a weak launch; a strong one rides the belt off the
+    # loading dock down onto the shop floor, into the steam and the bombs
+    # under the press.
+    m = Map("Factory", 6, FACTORY, x_max=150, y_min=-20)
+    x = gate(m)                                           # a maintenance pit
+    m.ground(x, 20, 0)
+    f = -5.0                                              # the shop floor below the dock
+    m.ground(20, 140, f)
+    m.prop("Conveyor", 13, 0)
+    m.prop("Steam Vent", 30, f)
+    m.prop("Bomb", 34.3, f)
+    m.prop("Bomb", 35.4, f)
+    m.block(40, f + 5.3, 6, 0.8, "#455a64", "#263238", name="Beam", ground=False)
+    m.block(37.2, f + 2.45, 0.4, 4.9, "#455a64", None, name="Leg", ground=False, order=1)
+    m.block(42.8, f + 2.45, 0.4, 4.9, "#455a64", None, name="Leg", ground=False, order=1)
+    m.prop("Piston", 40, f + 4.9, rot=180)                # a press hanging from the beam
+    m.prop("Saw", 50, f)
+    m.block(63, f + 1.25, 14, 2.5, "#607d8b", "#37474f", name="Platform")
+    m.prop("Steam Vent", 63, f + 2.5)
+    m.prop("Piston", 76, f)
+    m.spawner(84, f + 15, (10, 2), 12, ["Barrel", "Crate"], delay=(0.2, 0.5), speed=(2, 6))
+    m.prop("Bomb", 90, f)
+    m.prop("Brick Wall", 98, f)
+    m.block(108, f + 1, 3, 2, "#795548", "#3e2723", name="Crates")
+    m.prop("Pistol", 108, f + 2)
+    m.holder(17, 0)
+    m.holder(26, f)
+    m.holder(46, f)
+    m.holder(118, f)
+    end_wall(m, 140, f)
     m.row("far", "Backdrop/Factory", 4, 18, 14, 42, "#a89f94", 26, seed=6)
     m.far_band(-2, 42.5, "#a89f94", order=1)
     m.row("near", "Backdrop/Factory", 2, 18, 14, 17, "#7d766e", 34, seed=2)
