@@ -275,58 +275,63 @@ def skate_park():
 
 
 def rooftops():
-    m = Map("Rooftops", 8, ROOF, x_max=150, y_min=-22)
-    start(m)
-    street = -12
+    # Roofs that step down across the street gaps: a strong launch leaps from
+    # roof to roof, lower each time, through the steam, the wrecking ball and
+    # the turret's fire; a weak one is caught by the balcony gap at the start.
+    m = Map("Rooftops", 8, ROOF, x_max=150, y_min=-28)
+    street = -18
     x = gate(m, depth=3.5)                                # a balcony in the first gap
     m.ground(x, 12, 0)
     m.ground(12, 18, street)
-    m.ground(18, 40, -2)
-    m.block(24, -1.2, 2.2, 1.6, "#b0bec5", "#455a64", name="AirCon")
-    m.prop("Steam Vent", 32, -2)
+    m.ground(18, 40, -3)
+    m.prop("Steam Vent", 27, -3)
+    m.block(36, -2.2, 2.2, 1.6, "#b0bec5", "#455a64", name="AirCon")
     m.ground(40, 46, street)
-    m.ground(46, 72, 2)
-    m.deco("Backdrop/Building3", 51, 5.2, 3, 6, order=0, color="#795548")
-    m.prop("Chain Ball", 56, 2)
-    m.prop("Bow Turret", 68, 2)
-    m.arrow_zone(60, 5, 24, 8, target=(50, 22), spread=(12, 2), angle=115, count=6, ammo="Bullet")
+    m.ground(46, 72, -6)
+    m.deco("Backdrop/Building3", 51, -2.8, 3, 6, order=0, color="#795548")
+    m.prop("Chain Ball", 56, -6)
+    m.prop("Bow Turret", 68, -6)
+    m.arrow_zone(58, -3, 24, 8, target=(48, 14), spread=(12, 2), angle=115, count=6, ammo="Bullet")
     m.ground(72, 77, street)
-    m.ground(77, 110, -5)
-    m.prop("Bomb", 86, -5)
-    m.prop("Brick Wall", 95, -5)
+    m.ground(77, 110, -9)
+    m.prop("Bomb", 86, -9)
+    m.prop("Brick Wall", 95, -9)
     m.ground(110, 116, street)
-    m.ground(116, 140, -1)
+    m.ground(116, 140, -10)
     m.holder(11.5, 0)
-    m.holder(36, -2)
-    m.holder(62, 2)
-    m.holder(104, -5)
-    end_wall(m, 140, -1)
-    city_backdrop(m, far="#b07a8a", near="#7d5a6a", y=-4)
+    m.holder(32, -3)
+    m.holder(62, -6)
+    m.holder(104, -9)
+    end_wall(m, 140, -10)
+    city_backdrop(m, far="#b07a8a", near="#7d5a6a", y=-8)
     return m
 
 
 def junkyard():
-    m = Map("Junkyard", 9, JUNK, x_max=150)
+    # Over the ditch and the junk pile down into the yard: a strong launch
+    # comes down the far side of the pile into the crusher and the ball.
+    m = Map("Junkyard", 9, JUNK, x_max=150, y_min=-24)
+    f = -8.0                                              # the yard below the pile
     x = gate(m)                                           # a ditch
-    m.curve(x, 0, 24, 0, -3.2, pieces=8)                  # a junk pile
-    m.ground(24, 140, 0)
-    m.block(30, 5.1, 5, 0.6, "#5d4037", "#3e2723", name="CraneArm", ground=False)
-    m.block(27.7, 2.4, 0.4, 4.8, "#5d4037", None, name="Leg", ground=False, order=1)
-    m.prop("Piston", 30, 4.8, rot=180)                    # the crusher
-    m.prop("Chain Ball", 42, 0)
-    m.spawner(54, 17, (14, 2), 12, ["Tire", "Barrel", "Crate"], delay=(0.2, 0.6), speed=(0, 5))
-    m.curve(62, 0, 80, 0, -3.6, pieces=8)
-    m.prop("Bomb", 86, 0)
-    m.prop("Bomb", 87.2, 0)
-    m.prop("Bomb", 88.4, 0)
-    m.prop("Brick Wall", 100, 0)
-    m.holder(26, 0)
-    m.holder(34, 0)
-    m.holder(58, 0)
-    m.holder(93, 0)
-    end_wall(m, 140, 0)
-    hills_backdrop(m, far="#a7ad9a", near="#8a7b62", trees=None)
-    m.row("near", "Backdrop/JunkPile", 0.5, 14, 6, 13, "#9c8466", 18, seed=3, order=3)
+    m.curve(x, 0, 24, f, -3.2, pieces=8)                  # a junk pile
+    m.ground(24, 140, f)
+    m.block(32, f + 5.1, 5, 0.6, "#5d4037", "#3e2723", name="CraneArm", ground=False)
+    m.block(29.7, f + 2.4, 0.4, 4.8, "#5d4037", None, name="Leg", ground=False, order=1)
+    m.prop("Piston", 32, f + 4.8, rot=180)                # the crusher
+    m.prop("Chain Ball", 42, f)
+    m.spawner(54, f + 17, (14, 2), 12, ["Tire", "Barrel", "Crate"], delay=(0.2, 0.6), speed=(0, 5))
+    m.curve(62, f, 80, f, -3.6, pieces=8)
+    m.prop("Bomb", 86, f)
+    m.prop("Bomb", 87.2, f)
+    m.prop("Bomb", 88.4, f)
+    m.prop("Brick Wall", 100, f)
+    m.holder(27, f)
+    m.holder(36, f)
+    m.holder(58, f)
+    m.holder(93, f)
+    end_wall(m, 140, f)
+    hills_backdrop(m, far="#a7ad9a", near="#8a7b62", trees=None, y=-3)
+    m.row("near", "Backdrop/JunkPile", -2.5, 14, 6, 13, "#9c8466", 18, seed=3, order=3)
     return m
 
 
