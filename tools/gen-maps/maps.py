@@ -247,30 +247,32 @@ def factory():
 
 
 def skate_park():
-    m = Map("Skate Park", 7, SKATE, x_max=130)
-    start(m, end=1)
-    m.curve(1, 0, 11, -3.5, 1.0, pieces=5)                # the drop-in
-    m.ground(11, 14, -3.5)
-    m.curve(14, -3.5, 19, 1.8, 1.4, pieces=5)             # a quarter pipe up to the deck
-    m.ground(19, 30, 1.8)
-    m.slope(30, 1.8, 36, 2.6)                             # the funbox
-    m.ground(36, 42, 2.6)
-    m.prop("Bouncer", 39, 2.6)
-    m.slope(42, 2.6, 48, 0)
-    m.ground(48, 120, 0)
-    m.block(57, 1.1, 10, 0.16, "#b0bec5", "#455a64", name="Rail", friction=0.1)
-    m.prop("Lever", 66, 0)
-    m.prop("Speed Booster", 74, 0)
-    m.curve(84, 0, 94, 8, 2.6, pieces=6)                  # the quarter pipe
-    m.ground(94, 120, 8)
-    m.prop("Bomb", 80, 0)
-    m.holder(-1, 0)
-    m.holder(25, 1.8)
-    m.holder(52, 0)
-    m.holder(78, 0)
-    end_wall(m, 120, 8)
-    city_backdrop(m, far="#a0b8c8", near="#87a0a8")
-    m.row("near", "Backdrop/Tree", 1.5, 3, 5, 11, "#ffffff", 12, jitter=0.5, order=3, seed=17)
+    # Past the gap at the start, a deep drop-in onto the park floor: a strong
+    # launch comes down it fast over the funbox and the rail, into the lever,
+    # the booster and the bomb before the big quarter pipe.
+    m = Map("Skate Park", 7, SKATE, x_max=130, y_min=-20)
+    f = -5.0
+    x = gate(m)
+    m.curve(x, 0, 16, f, 1.2, pieces=6)                   # the drop-in
+    m.ground(16, 30, f)
+    m.slope(30, f, 36, f + 1.4)                           # the funbox
+    m.ground(36, 42, f + 1.4)
+    m.prop("Bouncer", 39, f + 1.4)
+    m.slope(42, f + 1.4, 48, f)
+    m.ground(48, 120, f)
+    m.block(57, f + 1.1, 10, 0.16, "#b0bec5", "#455a64", name="Rail", friction=0.1)
+    m.prop("Lever", 66, f)
+    m.prop("Speed Booster", 74, f)
+    m.curve(84, f, 94, f + 8, 2.6, pieces=6)              # the quarter pipe
+    m.ground(94, 120, f + 8)
+    m.prop("Bomb", 80, f)
+    m.holder(6, 0)
+    m.holder(25, f)
+    m.holder(52, f)
+    m.holder(78, f)
+    end_wall(m, 120, f + 8)
+    city_backdrop(m, far="#a0b8c8", near="#87a0a8", y=-3)
+    m.row("near", "Backdrop/Tree", -1.5, 3, 5, 11, "#ffffff", 12, jitter=0.5, order=3, seed=17)
     return m
 
 
