@@ -338,19 +338,21 @@ def junkyard():
 
 
 def loop_track():
+    # A gap at the start that a weak launch drops into; a strong one runs
+    # over the bombs into the loop and out to the wall.
     m = Map("Loop Track", 10, TRACK, x_max=80)
-    start(m)
-    m.ground(2, 22, 0)
-    m.prop("Bomb", 5, 0)
-    m.prop("Bomb", 7.5, 0)
-    m.prop("Bouncer", -2, 0)
+    x = gate(m)
+    m.ground(x, 22, 0)
+    m.prop("Bomb", 9, 0)
+    m.prop("Bomb", 11.5, 0)
+    m.prop("Bouncer", 16, 0)
     cx, cy, rad = 22, 8, 8
     m.arc(cx, cy, rad, -90, 165, pieces=22, thick=1.0)
     m.ground(22, 70, 0)
     m.prop("Brick Wall", 34, 0)
-    m.holder(-4, 0)
-    m.holder(1, 0)
-    m.holder(10, 0)
+    m.holder(-6, 0)
+    m.holder(7, 0)
+    m.holder(13, 0)
     m.holder(38, 0)
     end_wall(m, 70, 0)
     hills_backdrop(m, far="#a8bdd0", near="#7fae6d", trees=None)
