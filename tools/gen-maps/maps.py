@@ -361,30 +361,34 @@ def loop_track():
 
 
 def volcano():
-    m = Map("Volcano", 11, LAVA, x_max=150, y_min=-18)
+    # A low flank up to the crater's rim, the steam vents inside it, and a
+    # long slope down the far side for a strong launch to tumble on, under
+    # the falling rocks, into the bombs at the foot.
+    m = Map("Volcano", 11, LAVA, x_max=150, y_min=-24)
+    rim, foot = 6.0, -8.0
     x = gate(m)                                           # a lava ditch
-    m.slope(x, 0, 40, 12)                                 # the flank
-    m.ground(40, 44, 12)
-    m.ground(44, 56, 4)                                   # the crater
-    m.prop("Steam Vent", 47.5, 4)
-    m.prop("Steam Vent", 52.5, 4)
-    m.ground(56, 60, 12)
-    m.slope(60, 12, 100, -4)
-    m.ground(100, 140, -4)
-    m.spawner(56, 34, (30, 2), 14, ["Rock"], delay=(0.15, 0.5), speed=(4, 10))
-    m.prop("Bomb", 104, -4)
-    m.prop("Bomb", 105.3, -4)
-    m.prop("Pistol", 114, -4)
-    m.prop("Brick Wall", 122, -4)
-    m.holder(132, -4)
-    m.holder(42, 12)
-    m.holder(58, 12)
-    m.holder(110, -4)
-    end_wall(m, 140, -4)
-    m.row("far", "Backdrop/Volcano", 6, 50, 24, 44, "#4a2a26", 80, seed=11)
-    m.far_band(-4, 44.5, "#4a2a26", order=1)
-    m.row("near", "Backdrop/Hills", -2, 80, 14, 17, "#2e1f1b", 60, seed=12)
-    m.far_band(-7, 17.5, "#2e1f1b", order=1)
+    m.slope(x, 0, 34, rim)                                # the flank
+    m.ground(34, 38, rim)
+    m.ground(38, 50, rim - 6)                             # the crater
+    m.prop("Steam Vent", 41.5, rim - 6)
+    m.prop("Steam Vent", 46.5, rim - 6)
+    m.ground(50, 54, rim)
+    m.slope(54, rim, 98, foot)
+    m.ground(98, 140, foot)
+    m.spawner(62, 28, (30, 2), 14, ["Rock"], delay=(0.15, 0.5), speed=(4, 10))
+    m.prop("Bomb", 102, foot)
+    m.prop("Bomb", 103.3, foot)
+    m.prop("Pistol", 114, foot)
+    m.prop("Brick Wall", 122, foot)
+    m.holder(132, foot)
+    m.holder(36, rim)
+    m.holder(52, rim)
+    m.holder(110, foot)
+    end_wall(m, 140, foot)
+    m.row("far", "Backdrop/Volcano", 3, 50, 24, 44, "#4a2a26", 80, seed=11)
+    m.far_band(-7, 44.5, "#4a2a26", order=1)
+    m.row("near", "Backdrop/Hills", -5, 80, 14, 17, "#2e1f1b", 60, seed=12)
+    m.far_band(-10, 17.5, "#2e1f1b", order=1)
     return m
 
 
