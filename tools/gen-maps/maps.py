@@ -73,17 +73,15 @@ def city_backdrop(m, far="#8fa3bf", near="#6c7a8f", y=0.0):
 # ------------------------------------------------------------------ maps
 
 
-HILL_PIT = (10, 18, 3)
-
-
 def hill_road():
     # The first map: a ramp and a tall stone wall across the road. A vehicle
     # stops dead on the wall and its rider is thrown over it; the bombs behind
     # the wall go off only when something hits them at 10 m/s or more.
     m = Map("Hill Road", 1, GREEN, x_min=-35, x_max=85, y_min=-16)
-    m.ground(-47, HILL_PIT[0], 0)
-    m.ground(HILL_PIT[0], HILL_PIT[1], -HILL_PIT[2])      # a ditch behind the ramp that a weak launch drops into
-    m.ground(HILL_PIT[1], 97, 0)
+    m.ground(-25, 75, 0, bottom=-5, art=False)
+    m.ground(-47, 97, 0)                                  # the picture of the same road, down to the floor
+    m.children[-1]["components"] = [c for c in m.children[-1]["components"]
+                                    if c["type"] not in ("BoxCollider", "Ground")]
     ramp = [[-4, -1.5], [4, -1.5], [4, 1.5]]              # the ramp, a drop behind it
     m.children.append(node("Ramp", tag="Ground", pos=(6, 1.5), comps=[
         comp("PolygonCollider", points=ramp, friction=0.6), comp("Ground"),
