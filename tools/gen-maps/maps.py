@@ -136,6 +136,8 @@ def construction_site():
     m.prop("Conveyor", 38, 0)
     m.prop("Piston", 47, 0)
     m.spawner(47, 16, (14, 2), 10, ["Beam", "Crate"], delay=(0.25, 0.7), speed=(0, 3))
+    m.prop("Bomb", 52.5, 0)
+    m.prop("Bomb", 53.7, 0)
     m.prop("Brick Wall", 62, 0)
     m.block(76, 3.8, 12, 0.4, "#ffb300", "#8d5524", name="Scaffold")
     for x in (71, 76, 81):
@@ -253,6 +255,8 @@ def skate_park():
     x = gate(m)
     m.curve(x, 0, 16, f, 1.2, pieces=6)                   # the drop-in
     m.ground(16, 30, f)
+    m.prop("Bomb", 27.8, f)
+    m.prop("Bomb", 29, f)
     m.slope(30, f, 36, f + 1.4)                           # the funbox
     m.ground(36, 42, f + 1.4)
     m.prop("Bouncer", 39, f + 1.4)
@@ -285,8 +289,13 @@ def rooftops():
     m.ground(12, 18, street)
     m.ground(18, 40, -3)
     m.prop("Steam Vent", 27, -3)
+    m.prop("Bomb", 33.4, -3)
+    m.prop("Bomb", 34.5, -3)
     m.block(36, -2.2, 2.2, 1.6, "#b0bec5", "#455a64", name="AirCon")
     m.ground(40, 46, street)
+    m.prop("Bomb", 41.5, street)
+    m.prop("Bomb", 43, street)
+    m.prop("Bomb", 44.5, street)
     m.ground(46, 72, -6)
     m.deco("Backdrop/Building3", 51, -2.8, 3, 6, order=0, color="#795548")
     m.prop("Chain Ball", 56, -6)
@@ -318,6 +327,8 @@ def junkyard():
     m.block(32, f + 5.1, 5, 0.6, "#5d4037", "#3e2723", name="CraneArm", ground=False)
     m.block(29.7, f + 2.4, 0.4, 4.8, "#5d4037", None, name="Leg", ground=False, order=1)
     m.prop("Piston", 32, f + 4.8, rot=180)                # the crusher
+    m.prop("Bomb", 27.3, f)
+    m.prop("Bomb", 28.5, f)
     m.prop("Chain Ball", 42, f)
     m.spawner(54, f + 17, (14, 2), 12, ["Tire", "Barrel", "Crate"], delay=(0.2, 0.6), speed=(0, 5))
     m.curve(62, f, 80, f, -3.6, pieces=8)
@@ -370,6 +381,8 @@ def volcano():
     m.ground(38, 50, rim - 6)                             # the crater
     m.prop("Steam Vent", 41.5, rim - 6)
     m.prop("Steam Vent", 46.5, rim - 6)
+    m.prop("Bomb", 48.7, rim - 6)
+    m.prop("Bomb", 49.5, rim - 6)
     m.ground(50, 54, rim)
     m.slope(54, rim, 98, foot)
     m.ground(98, 140, foot)
@@ -395,10 +408,13 @@ def mega_ramp():
     x = gate(m)                                           # a gap before the drop
     m.curve(x, 0, 50, -28, 4.5, pieces=10)                # the drop
     m.slope(50, -28, 58, -24)                             # the kicker
+    m.prop("Bomb", 53, -26.5)
     m.ground(58, 76, -36)                                 # the gap
     m.prop("Bouncer", 62, -36)
     m.prop("Steam Vent", 67, -36)
-    m.prop("Bouncer", 72, -36)
+    m.prop("Bouncer", 71, -36)
+    m.prop("Bomb", 74.2, -36)
+    m.prop("Bomb", 75.3, -36)
     m.ground(76, 110, -26)                                # the deck (its face is the crash wall)
     m.prop("Brick Wall", 88, -26)
     m.prop("Bomb", 96, -26)
