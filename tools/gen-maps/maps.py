@@ -255,8 +255,8 @@ def skate_park():
     x = gate(m)
     m.curve(x, 0, 16, f, 1.2, pieces=6)                   # the drop-in
     m.ground(16, 30, f)
-    m.prop("Bomb", 27.8, f)
-    m.prop("Bomb", 29, f)
+    m.prop("Bomb", 49, f)
+    m.prop("Bomb", 50.2, f)
     m.slope(30, f, 36, f + 1.4)                           # the funbox
     m.ground(36, 42, f + 1.4)
     m.prop("Bouncer", 39, f + 1.4)
@@ -265,14 +265,14 @@ def skate_park():
     m.block(57, f + 1.1, 10, 0.16, "#b0bec5", "#455a64", name="Rail", friction=0.1)
     m.prop("Lever", 66, f)
     m.prop("Speed Booster", 74, f)
-    m.curve(84, f, 94, f + 8, 2.6, pieces=6)              # the quarter pipe
+    m.curve(84, f, 94, f + 8, 1.0, pieces=6)              # the quarter pipe
     m.ground(94, 120, f + 8)
     m.prop("Bomb", 80, f)
     m.holder(6, 0)
     m.holder(25, f)
     m.holder(52, f)
     m.holder(78, f)
-    end_wall(m, 120, f + 8)
+    end_wall(m, 120, f + 8, h=24)
     city_backdrop(m, far="#a0b8c8", near="#87a0a8", y=-3)
     m.row("near", "Backdrop/Tree", -1.5, 3, 5, 11, "#ffffff", 12, jitter=0.5, order=3, seed=17)
     return m
