@@ -268,7 +268,7 @@ def skate_park():
     m.curve(84, f, 94, f + 8, 1.0, pieces=6)              # the quarter pipe
     m.ground(94, 120, f + 8)
     m.prop("Bomb", 80, f)
-    m.holder(6, 0)
+    m.holder(-5, 0)
     m.holder(25, f)
     m.holder(52, f)
     m.holder(78, f)
