@@ -18,6 +18,8 @@ void ChainBall::Update() {
   if (tilted(e.x) || tilted(e.y)) body_->MoveRotation(engine::Quat::Euler(0, 0, e.z));
 }
 
-void ChainBall::OnCollisionEnter(const engine::Collision& collision) { props::NoteHazardHit(collision.gameObject); }
+void ChainBall::OnCollisionEnter(const engine::Collision& collision) {
+  props::NoteHazardHit(collision.gameObject);
+}
 
 TW_REGISTER_COMPONENT(ChainBall)
