@@ -34,9 +34,6 @@ def gate(m, x0=-2.0, width=7.0, depth=3.0, lip=0.5):
     carries a strong start across, a weak one drops in and stays there (its
     far side is a wall). The lip sits on the pad, so wheels meet no seam.
     Returns where the far side begins (at the surface, y = 0)."""
-    import os
-    width = float(os.environ.get("GATE_W", width))
-    depth = float(os.environ.get("GATE_D", depth))
     start(m, end=x0)
     m.slope(x0 - 2.5, 0, x0, lip, bottom=0)
     m.ground(x0, x0 + width, -depth)
