@@ -131,6 +131,8 @@ def construction_site():
     for x in (17, 23, 29):
         m.block(x, 1.3, 0.25, 2.6, "#b0bec5", None, ground=False, name="Pole", order=1)
     m.prop("Conveyor", 38, 0)
+    m.prop("Bomb", 43.2, 0)
+    m.prop("Bomb", 44.4, 0)
     m.prop("Piston", 47, 0)
     m.spawner(47, 16, (14, 2), 10, ["Beam", "Crate"], delay=(0.25, 0.7), speed=(0, 3))
     m.prop("Bomb", 52.5, 0)
