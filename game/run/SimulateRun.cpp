@@ -17,6 +17,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/menus/LevelCTL.h"
 #include "game/progress/Func.h"
+#include "game/props/PropUtil.h"
 #include "game/ragdoll/StickMan.h"
 #include "game/ragdoll/StickManPart.h"
 #include "game/run/ForceBar.h"
@@ -192,6 +193,7 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
   engine::World& world = app.world();
   GamePlayCTL* gp = &run;
   // Press, set the bar, release: the launch.
+  props::ResetHazardHits();
   gp->ClickForce();
   if (ForceBar* bar = gp->_forceBar.Get()) bar->SetValue(request.force);
   gp->UnClick();
@@ -251,6 +253,7 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
   // The end panel counts its lines and pays the coins on real time.
   for (int frame = 0; result.ended && gp->CountingText() && frame < kEndPanelFrames; ++frame)
     app.Step(kFrame);
+  result.hazardHits = props::HazardHits();
   result.coins = gp->CoinsEarned_;
   result.best = gp->RunWasBest_ || gp->isBestScore;
   result.leftPlayArea = gp->LeftPlayArea();
@@ -295,6 +298,7 @@ engine::Json SimulateResultObject(const SimulateResult& r) {
   j["top_speed"] = std::round(static_cast<double>(r.topSpeed) * 10) / 10;
   j["coins"] = r.coins;
   j["best"] = r.best;
+  j["hazard_hits"] = r.hazardHits;
   return j;
 }
 
