@@ -105,9 +105,8 @@ TEST_F(LiveSweep, EveryMapFeedsTheRunsOwnFigures) {
     EXPECT_EQ(missions->GetProcessCurrent(0), r.score);
     EXPECT_EQ(missions->GetProcessCurrent(2), r.boneBreaks);
     EXPECT_LE(missions->GetProcessCurrent(3), r.boneBreaks);
-    // Flips count as the flip score over one flip's base: each flip pays one
-    // base more than the last, so 1, 2, 3 flips count 1, 3, 6.
-    const int flips = r.flips * (r.flips + 1) / 2;
+    // Flips count the flips turned, not the flip score over one flip's base.
+    const int flips = r.flips;
     EXPECT_EQ(static_cast<int>(run->FlipCount()), flips);
     EXPECT_EQ(missions->GetProcessCurrent(4), flips);
     EXPECT_EQ(missions->GetProcessCurrent(5), air);
