@@ -84,7 +84,7 @@ def hill_road():
         comp("PolygonCollider", points=ramp, friction=0.6), comp("Ground"),
         spr(shape={"pixelsPerUnit": 50, "size": [8, 3], "shapes": [poly(ramp, "#ffb74d", "#8d5524", 0.08)]},
             order=2)]))
-    m.block(wall, 2, 1.2, 4, "#90a4ae", "#455a64", name="Wall", friction=0.6)
+    m.block(wall, 2.5, 1.2, 5, "#90a4ae", "#455a64", name="Wall", friction=0.6)
     foot = wall + 18.6
     m.slope(wall + 0.6, 0, foot, low)                     # the road down the hill
     m.ground(foot, 74, low)
