@@ -14,6 +14,11 @@ inline constexpr std::string_view kSeconds = "Seconds";
 inline constexpr std::string_view kFlips = "Flips";
 inline constexpr std::string_view kTimes = "Times";
 inline constexpr std::string_view kParts = "Parts";
+// The same words for a count of exactly one ("1 second", "1 break").
+inline constexpr std::string_view kSecond = "Second";
+inline constexpr std::string_view kFlip = "Flip";
+inline constexpr std::string_view kTime = "Time";
+inline constexpr std::string_view kPart = "Part";
 inline constexpr std::string_view kLanguageName = "LanguageName";  // the language's own name
 inline constexpr std::string_view kMap = "Map";                    // "Map" before a map's number
 
@@ -27,8 +32,9 @@ inline constexpr std::string_view kConsentAccept = "ConsentAccept";
 inline constexpr std::string_view kConsentDecline = "ConsentDecline";
 
 inline constexpr std::string_view kAll[] = {
-    kStart, kReset,        kSeconds,     kFlips,       kTimes,         kParts,         kLanguageName,
-    kMap,   kConsentTitle, kConsentBody, kConsentNote, kConsentAccept, kConsentDecline};
+    kStart,        kReset,       kSeconds,     kFlips,         kTimes,         kParts,
+    kSecond,       kFlip,        kTime,        kPart,          kLanguageName,  kMap,
+    kConsentTitle, kConsentBody, kConsentNote, kConsentAccept, kConsentDecline};
 
 inline std::span<const std::string_view> CodeKeys() { return kAll; }
 

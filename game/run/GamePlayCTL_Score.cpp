@@ -76,6 +76,11 @@ std::string Decimal(float value) {
   return s;
 }
 
+// "3 breaks", "1 break": the word for a count of one is its own key.
+std::string Counted(const std::string& count, std::string_view one, std::string_view many) {
+  return count + " " + GameLanguage::getText(count == "1" ? one : many);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- during the run
@@ -213,20 +218,21 @@ engine::Task GamePlayCTL::CountTextTask() {
   const int airSeconds = stick ? static_cast<int>(stick->AirTime_) : 0;
   co_await CountLine(
       TxtAirTimeScore_, air, airStep,
-      " (~" + std::to_string(airSeconds) + " " + GameLanguage::getText(textkeys::kSeconds) + ")");
+      " (~" + Counted(std::to_string(airSeconds), textkeys::kSecond, textkeys::kSeconds) + ")");
   Restart(TweenFlipScore_);
   co_await engine::RealSeconds(kLineGap);
 
   const int flip = AllScores[ScoreEnum::Flip];
   co_await CountLine(TxtFlipScore_, flip, flip / 5,
-                     " (" + Decimal(FlipCount()) + " " + GameLanguage::getText(textkeys::kFlips) + ")");
+                     " (" + Counted(Decimal(FlipCount()), textkeys::kFlip, textkeys::kFlips) + ")");
   Restart(TweenTxtBoneBreakingScore_);
   co_await engine::RealSeconds(kLineGap);
 
   const int bones = AllScores[ScoreEnum::BoneBreak];
-  co_await CountLine(TxtBoneBreakingScore_, bones, bones / 5,
-                     " (" + std::to_string(stick ? stick->TotalBoneBreak_ : 0) + " " +
-                         GameLanguage::getText(textkeys::kTimes) + ")");
+  co_await CountLine(
+      TxtBoneBreakingScore_, bones, bones / 5,
+      " (" + Counted(std::to_string(stick ? stick->TotalBoneBreak_ : 0), textkeys::kTime, textkeys::kTimes) +
+          ")");
   if (auto* label = TxtVehicleBreakingScore_.Get())
     if (engine::GameObject* row = label->gameObject().Parent()) row->SetActive(vehicle.Get() != nullptr);
   Restart(TweenVehicleBreakingScore_);
@@ -234,9 +240,11 @@ engine::Task GamePlayCTL::CountTextTask() {
 
   if (vehicle) {
     const int parts = AllScores[ScoreEnum::VehicleBreak];
-    co_await CountLine(TxtVehicleBreakingScore_, parts, parts / 5,
-                       " (" + std::to_string(vehicle ? vehicle->TotalBreak_ : 0) + " " +
-                           GameLanguage::getText(textkeys::kParts) + ")");
+    co_await CountLine(
+        TxtVehicleBreakingScore_, parts, parts / 5,
+        " (" +
+            Counted(std::to_string(vehicle ? vehicle->TotalBreak_ : 0), textkeys::kPart, textkeys::kParts) +
+            ")");
   }
   Layout(GridEndGameTxt_);
   Restart(TweenTxtCoinEard_);

@@ -177,6 +177,31 @@ TEST_F(EndPanel, TheLinesUseTheLanguageOfThePlayer) {
   GameLanguage::Reset();
 }
 
+// A count of one takes the word for one, in every language.
+TEST_F(EndPanel, ACountOfOneTakesTheSingularWord) {
+  struct Case {
+    const char* language;
+    const char* air;
+    const char* bones;
+  };
+  const Case cases[] = {{"English", "300 (~1 second)", "10 (1 break)"},
+                        {"German", "300 (~1 Sekunde)", "10 (1 Bruch)"}};
+  OpenRun();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    gp->RestartGame();
+    Frame();
+    Func::_instance->SetLanguage(c.language);
+    GameLanguage::Reset();
+    Stick()->AirTime_ = 1.5f;
+    Stick()->TotalBoneBreak_ = 1;
+    EndWith(510, false, {{ScoreEnum::Air, 300}, {ScoreEnum::Regular, 200}, {ScoreEnum::BoneBreak, 10}});
+    EXPECT_EQ(Label(gp->TxtAirTimeScore_), c.air);
+    EXPECT_EQ(Label(gp->TxtBoneBreakingScore_), c.bones);
+  }
+  GameLanguage::Reset();
+}
+
 TEST_F(EndPanel, TheVideoBonusesPayOnlyWhenTheRewardIsGranted) {
   OpenRun();
   EndWith(10000, true);

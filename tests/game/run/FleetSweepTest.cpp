@@ -80,6 +80,15 @@ TEST_F(Fleet, DrivesStayUnderTheWeightAndPushedBodiesTouchTheWorld) {
   }
 }
 
+// A run is about ten times slower under the address sanitizer: there each map
+// plays one of the three forces (it still changes from map to map, as does the
+// vehicle), so the memory checks see every map's hazards in a third of the time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kEveryForce = false;
+#else
+constexpr bool kEveryForce = true;
+#endif
+
 // A lean sweep of simulate's own code over every map: vehicles from the
 // lightest to the heaviest and fastest, forces 0, 0.5 and 1, a seed per map;
 // after each run a replay must put the map's hazards back as they started.
@@ -89,6 +98,7 @@ TEST_F(Fleet, EveryMapEveryForceEndsInAMinuteWithNothingSunkOrFlownAway) {
   int runs = 0;
   for (int map = 1; map <= 12; ++map)
     for (int f = 0; f < 3; ++f) {
+      if (!kEveryForce && f != map % 3) continue;
       SimulateRequest request;
       request.map = map;
       request.force = forces[f];
@@ -129,7 +139,7 @@ TEST_F(Fleet, EveryMapEveryForceEndsInAMinuteWithNothingSunkOrFlownAway) {
         EXPECT_EQ(static_cast<int>(z->AllArrow_.size()), z->ArrowCount_) << what;
       }
     }
-  EXPECT_EQ(runs, 36);
+  EXPECT_EQ(runs, kEveryForce ? 36 : 12);
 }
 
 }  // namespace
