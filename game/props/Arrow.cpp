@@ -117,6 +117,7 @@ void Arrow::Hit(engine::Collider& other) {
   };
   if (StickManPart* part = props::PartOf(other)) {
     part->TakeDamage_(static_cast<int>(_speed * _damage), {part->transform().Position()}, 1);
+    props::NoteHazardHit();
     stick(otherBody);
   } else if (otherBody || other.gameObject().GetComponent<Ground>()) {
     stick(otherBody);

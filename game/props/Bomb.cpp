@@ -103,6 +103,8 @@ void Bomb::BlastStep() {
       if (!other->IsBum_) other->Blow(showcase ? 0.f : engine::Random::Range(0.f, 0.2f));
     } else if (StickManPart* part = body->gameObject().GetComponent<StickManPart>()) {
       part->TakeDamage_(static_cast<int>(_force * 0.5f), {part->transform().Position()}, 1);
+      if (!hitFigure_) props::NoteHazardHit();
+      hitFigure_ = true;
     }
   }
 }

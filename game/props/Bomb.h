@@ -65,6 +65,7 @@ class Bomb : public engine::Component {
   engine::RigidBody* body_ = nullptr;
   engine::AudioSource* audio_ = nullptr;
   bool exploded_ = false;
+  bool hitFigure_ = false;  // this blast has reached the figure (counted once)
   int fuses_ = 0;
   double time_ = 0;
 };

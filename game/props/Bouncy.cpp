@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Contact.h"
 #include "game/props/DecayingPush.h"
+#include "game/props/PropUtil.h"
 
 void Bouncy::Describe(engine::FieldTable<Bouncy>& t) {
   t.Field("_BounceForce", &Bouncy::BounceForce_)
@@ -15,6 +16,7 @@ void Bouncy::OnCollisionEnter(const engine::Collision& c) {
   if (c.contacts.empty() || !c.rigidbody || !Enabled()) return;
   const engine::Vec3 d = c.contacts.front().point - transform().Position();
   const engine::Vec3 force{d.x * BounceForce_, d.y * BounceForce_, 0};
+  props::NoteHazardHit(c.gameObject);
   StartTask(DecayingPush(c.rigidbody, force, BounceFrames_, ForceMode_, PushGone::Stop), "bouncy-push");
 }
 

@@ -14,6 +14,7 @@ class ChainBall : public engine::Component {
   static void Describe(engine::FieldTable<ChainBall>&) {}
   void Awake() override;
   void Update() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
 
  private:
   engine::RigidBody* body_ = nullptr;

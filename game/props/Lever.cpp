@@ -5,6 +5,7 @@
 #include "engine/physics/Contact.h"
 #include "engine/ui/TweenTypes.h"
 #include "game/props/DecayingPush.h"
+#include "game/props/PropUtil.h"
 
 void Lever::Describe(engine::FieldTable<Lever>& t) {
   t.Field("_Tween", &Lever::Tween_)
@@ -33,6 +34,7 @@ void Lever::OnCollisionEnter(const engine::Collision& c) {
   Ishit_ = true;
   if (Tween_) Tween_->PlayFromStart(true);
   const engine::Vec3 q = c.transform ? c.transform->Position() : c.gameObject->transform().Position();
+  props::NoteHazardHit(c.gameObject);
   if (c.rigidbody)
     StartTask(DecayingPush(c.rigidbody, PushDirection(p, q, IsLeft_) * Force_, BounceFrames_, ForceMode_,
                            PushGone::Stop),

@@ -2,6 +2,8 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/Contact.h"
+#include "game/props/PropUtil.h"
 
 void Piston::Describe(engine::FieldTable<Piston>& t) {
   t.Field("_particleName", &Ground::_particleName)
@@ -19,6 +21,11 @@ void Piston::Awake() {
 
 void Piston::OnEnable() {
   if (hasScale_) transform().SetLocalScale(scale_);
+}
+
+void Piston::OnCollisionEnter(const engine::Collision& collision) {
+  Ground::OnCollisionEnter(collision);
+  props::NoteHazardHit(collision.gameObject);
 }
 
 TW_REGISTER_COMPONENT(Piston)

@@ -14,6 +14,7 @@ class Piston : public Ground {
   static void Describe(engine::FieldTable<Piston>& t);
   void Awake() override;
   void OnEnable() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
 
  private:
   engine::Vec3 scale_{1, 1, 1};

@@ -9,6 +9,10 @@
 
 namespace props {
 
+namespace {
+int hazardHits = 0;
+}  // namespace
+
 bool Showcase() { return GamePlayCTL::_instance && GamePlayCTL::_instance->IsAnimMainMenuIsPlay_; }
 
 bool SoundOn() { return !Func::_instance || Func::_instance->Sound() == 1; }
@@ -26,5 +30,15 @@ StickManPart* PartOf(const engine::GameObject* object) {
 StickManPart* PartOf(const engine::Collider& collider) { return PartOf(&collider.gameObject()); }
 
 engine::RigidBody* BodyOf(const engine::Collider& collider) { return collider.AttachedRigidbody(); }
+
+void NoteHazardHit() { ++hazardHits; }
+
+void NoteHazardHit(const engine::GameObject* object) {
+  if (PartOf(object)) ++hazardHits;
+}
+
+int HazardHits() { return hazardHits; }
+
+void ResetHazardHits() { hazardHits = 0; }
 
 }  // namespace props

@@ -22,4 +22,12 @@ StickManPart* PartOf(const engine::Collider& collider);
 // The collider's rigid body (its own or an ancestor's); null for a static collider.
 engine::RigidBody* BodyOf(const engine::Collider& collider);
 
+// Hazard actions on the figure (a blast, a cut, an arrow, a push, a shove;
+// the booster's push on the vehicle it rides), counted since the last reset.
+void NoteHazardHit();
+// Counts one when the object belongs to the figure.
+void NoteHazardHit(const engine::GameObject* object);
+int HazardHits();
+void ResetHazardHits();
+
 }  // namespace props

@@ -61,9 +61,11 @@ void Saw::Hit(const engine::Collision& c) {
     body->AddForce(PushDirection(c.contacts.front().normal, _rotateSpeed) * _force);
     body->AddTorque({0, 0, -_rotateSpeed >= 0 ? _force : -_force});
   }
-  if (StickManPart* part = props::PartOf(c.gameObject))
+  if (StickManPart* part = props::PartOf(c.gameObject)) {
     part->TakeDamage_(static_cast<int>(25 + c.relativeVelocity.Length() * Damage_),
                       {c.contacts.front().point}, 3);
+    props::NoteHazardHit();
+  }
 }
 
 void Saw::OnCollisionEnter(const engine::Collision& c) {

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/TweenTypes.h"
 #include "game/props/DecayingPush.h"
+#include "game/props/PropUtil.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehiclePart.h"
 
@@ -49,6 +50,7 @@ void SpeedBost::OnTriggerEnter(engine::Collider& other) {
   engine::RigidBody* push = vehicle ? vehicle->_pushBody.Get() : nullptr;
   if (!push) return;
   ++pushes_;
+  props::NoteHazardHit();
   StartTask(DecayingPush(push, {_force, 0, 0}, kPushFrames, engine::ForceMode::Force, PushGone::Stop),
             "booster-push");
 }

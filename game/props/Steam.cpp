@@ -21,6 +21,7 @@ void Steam::InJet(engine::Collider& other) {
   }
   engine::RigidBody* body = other.AttachedRigidbody();
   if (!body) return;
+  props::NoteHazardHit(&other.gameObject());
   StartTask(DecayingPush(body, VectorForce * SteamFoece_, BounceFrames_, ForceMode_, PushGone::Skip),
             "steam-push");
 }

@@ -98,12 +98,12 @@ void GamePlayCTL::AddScore(int amount, ScoreEnum type) {
   AllScores[type] += amount;
 }
 
+// The flips the figure turned this run. (The flip score over one flip's base
+// is no count: each flip pays one base more than the last, so two flips
+// would read as three and a "do 10 flips" mission would end after four.)
 float GamePlayCTL::FlipCount() const {
   StickMan* stick = StickManCurrent_.Get();
-  const float per = stick ? stick->FlipScore_ : 0.f;
-  auto it = AllScores.find(ScoreEnum::Flip);
-  const int total = it == AllScores.end() ? 0 : it->second;
-  return per > 0 ? static_cast<float>(total) / per : 0.f;
+  return stick ? stick->FlipCount_ : 0.f;
 }
 
 // ---------------------------------------------------------------- end of a run

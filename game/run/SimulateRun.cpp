@@ -17,6 +17,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/menus/LevelCTL.h"
 #include "game/progress/Func.h"
+#include "game/props/PropUtil.h"
 #include "game/ragdoll/StickMan.h"
 #include "game/ragdoll/StickManPart.h"
 #include "game/run/ForceBar.h"
@@ -188,6 +189,7 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
   engine::World& world = app.world();
   GamePlayCTL* gp = &run;
   // Press, set the bar, release: the launch.
+  props::ResetHazardHits();
   gp->ClickForce();
   if (ForceBar* bar = gp->_forceBar.Get()) bar->SetValue(request.force);
   gp->UnClick();
@@ -223,14 +225,19 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
       for (const auto& b : vehicleBodies)
         if (b) result.vehicleTop = std::max(result.vehicleTop, b->Position().y - floor.top);
     // Below the floor it started on, above that floor's width: through it.
+    // A part lying in a pit against the floor's side wall is beside the floor,
+    // not through it (the floor's bounds reach a little past its faces), so a
+    // strip along each edge is left out.
     // Measured while the run shows (the end panel hides the bodies).
     if (floor.found && gp->ParentInstantiate_ && gp->ParentInstantiate_->ActiveInHierarchy()) {
+      constexpr float kEdge = 0.15f;  // m
       float sunk = 0;
       for (const auto* list : {&figureBodies, &vehicleBodies})
         for (const auto& b : *list) {
           if (!b) continue;
           const engine::Vec3 at = b->Position();
-          if (at.x >= floor.minX && at.x <= floor.maxX) sunk = std::max(sunk, floor.top - at.y);
+          if (at.x >= floor.minX + kEdge && at.x <= floor.maxX - kEdge)
+            sunk = std::max(sunk, floor.top - at.y);
         }
       result.sunk = sunk;
     }
@@ -247,6 +254,7 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
   // The end panel counts its lines and pays the coins on real time.
   for (int frame = 0; result.ended && gp->CountingText() && frame < kEndPanelFrames; ++frame)
     app.Step(kFrame);
+  result.hazardHits = props::HazardHits();
   result.coins = gp->CoinsEarned_;
   result.best = gp->RunWasBest_ || gp->isBestScore;
   result.leftPlayArea = gp->LeftPlayArea();
@@ -291,6 +299,7 @@ engine::Json SimulateResultObject(const SimulateResult& r) {
   j["top_speed"] = std::round(static_cast<double>(r.topSpeed) * 10) / 10;
   j["coins"] = r.coins;
   j["best"] = r.best;
+  j["hazard_hits"] = r.hazardHits;
   return j;
 }
 

@@ -61,6 +61,7 @@ struct SimulateResult {
   // the balance, and whether the run set the map's new best score.
   int coins = 0;
   bool best = false;
+  int hazardHits = 0;  // hazard actions on the figure during the run (blasts, cuts, arrows, pushes)
 };
 
 class GamePlayCTL;
@@ -90,6 +91,6 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
 // The result as one JSON object, as text and as a value (keys: ended,
 // end_time, score, scores, air_time, flips, bone_breaks, torn_parts,
 // vehicle_breaks, grips, left_vehicle, holding, separation, vehicle_reach,
-// left_play_area, sunk, vehicle_top, top_speed, coins, best).
+// left_play_area, sunk, vehicle_top, top_speed, coins, best, hazard_hits).
 std::string SimulateResultJson(const SimulateResult& result);
 engine::Json SimulateResultObject(const SimulateResult& result);

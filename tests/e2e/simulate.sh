@@ -20,7 +20,7 @@ import json, sys
 r = json.loads(sys.argv[1])
 keys = {"ended", "end_time", "score", "scores", "air_time", "flips", "bone_breaks", "torn_parts", "vehicle_breaks",
         "grips", "left_vehicle", "holding", "separation", "vehicle_reach", "left_play_area", "sunk",
-        "vehicle_top", "top_speed", "coins", "best"}
+        "vehicle_top", "top_speed", "coins", "best", "hazard_hits"}
 assert set(r) == keys, sorted(r)
 assert set(r["scores"]) == {"Regular", "BoneBreak", "Dismembered", "VehicleBreak", "Air", "Flip"}, r["scores"]
 assert r["ended"] is True and r["end_time"] > 3, r

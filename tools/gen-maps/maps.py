@@ -29,7 +29,7 @@ def start(m, top=0.0, wall=True, end=2):
         m.block(m.x_min + 5.8, top + 6, 1.2, 12, "#90a4ae", "#455a64", name="WallStart")
 
 
-def gate(m, x0=-2.0, width=5.0, depth=2.5, lip=0.5):
+def gate(m, x0=-2.0, width=7.0, depth=3.0, lip=0.5):
     """The start pad ends in a small lip over a pit `width` wide: the launch push
     carries a strong start across, a weak one drops in and stays there (its
     far side is a wall). The lip sits on the pad, so wheels meet no seam.
@@ -96,29 +96,29 @@ def hill_road():
 
 
 def stairway():
-    m = Map("Stairway", 2, STONE, x_max=150, y_min=-18)
+    # A long flight down: a strong launch clears the gap at the landing and
+    # tumbles down the steps past the saw and the wrecking ball; the bottom
+    # is a yard with a wall and bombs.
+    m = Map("Stairway", 2, STONE, x_max=150, y_min=-22)
     x = gate(m)
-    m.ground(x, 12, 0)
-    step_w, step_h = 2.0, 0.55
-    for k in range(13):
-        m.ground(12 + k * step_w, 12 + (k + 1) * step_w, (k + 1) * step_h)
-    top = 13 * step_h
-    m.ground(38, 60, top)
-    m.prop("Saw", 45, top)
-    m.prop("Chain Ball", 55, top)
-    for k in range(12):
-        m.ground(60 + 3 * k, 60 + 3 * (k + 1), top - (k + 1) * 1.0)
-    bottom = top - 12
-    m.ground(96, 140, bottom)
-    m.prop("Brick Wall", 104, bottom)
-    m.prop("Bomb", 112, bottom)
-    m.prop("Bomb", 113.5, bottom)
+    m.ground(x, 14, 0)
+    step_w, step_h = 2.6, 0.6
+    for k in range(20):
+        m.ground(14 + k * step_w, 14 + (k + 1) * step_w, -(k + 1) * step_h)
+    foot = 14 + 20 * step_w
+    bottom = -20 * step_h
+    m.prop("Saw", 14 + 6.5 * step_w, -7 * step_h)
+    m.prop("Chain Ball", 14 + 12.5 * step_w, -13 * step_h)
+    m.ground(foot, 140, bottom)
+    m.prop("Brick Wall", foot + 14, bottom)
+    m.prop("Bomb", foot + 8, bottom)
+    m.prop("Bomb", foot + 9.5, bottom)
     m.holder(11.5, 0)
-    m.holder(42, top)
-    m.holder(100, bottom)
-    m.holder(122, bottom)
+    m.holder(14 + 9.5 * step_w, -10 * step_h)
+    m.holder(foot + 4, bottom)
+    m.holder(foot + 24, bottom)
     end_wall(m, 140, bottom)
-    hills_backdrop(m, far="#a7b6c9", near="#8fae86", trees="Pine", y=2)
+    hills_backdrop(m, far="#a7b6c9", near="#8fae86", trees="Pine", y=-4)
     return m
 
 
@@ -131,8 +131,12 @@ def construction_site():
     for x in (17, 23, 29):
         m.block(x, 1.3, 0.25, 2.6, "#b0bec5", None, ground=False, name="Pole", order=1)
     m.prop("Conveyor", 38, 0)
+    m.prop("Bomb", 43.2, 0)
+    m.prop("Bomb", 44.4, 0)
     m.prop("Piston", 47, 0)
     m.spawner(47, 16, (14, 2), 10, ["Beam", "Crate"], delay=(0.25, 0.7), speed=(0, 3))
+    m.prop("Bomb", 52.5, 0)
+    m.prop("Bomb", 53.7, 0)
     m.prop("Brick Wall", 62, 0)
     m.block(76, 3.8, 12, 0.4, "#ffb300", "#8d5524", name="Scaffold")
     for x in (71, 76, 81):
@@ -204,28 +208,36 @@ def canyon():
 
 
 def factory():
-    m = Map("Factory", 6, FACTORY, x_max=150)
-    x = gate(m, width=4.5, depth=2.8)                     # a maintenance pit
-    m.ground(x, 140, 0)
-    m.prop("Piston", 14, 0)
-    m.prop("Saw", 22, 0)
-    m.prop("Conveyor", 33, 0)
-    m.block(44, 5.3, 6, 0.8, "#455a64", "#263238", name="Beam", ground=False)
-    m.block(41.2, 2.45, 0.4, 4.9, "#455a64", None, name="Leg", ground=False, order=1)
-    m.block(46.8, 2.45, 0.4, 4.9, "#455a64", None, name="Leg", ground=False, order=1)
-    m.prop("Piston", 44, 4.9, rot=180)                    # a press hanging from the beam
-    m.block(59, 1.25, 14, 2.5, "#607d8b", "#37474f", name="Platform")
-    m.prop("Steam Vent", 59, 2.5)
-    m.spawner(76, 15, (10, 2), 12, ["Barrel", "Crate"], delay=(0.2, 0.5), speed=(2, 6))
-    m.prop("Bomb", 86, 0)
-    m.prop("Brick Wall", 95, 0)
-    m.block(106, 1, 3, 2, "#795548", "#3e2723", name="Crates")
-    m.prop("Pistol", 106, 2)
-    m.holder(17.5, 0)
-    m.holder(40, 0)
-    m.holder(70, 0)
-    m.holder(118, 0)
-    end_wall(m, 140, 0)
+    # The pit takes a weak launch; a strong one rides the belt off the
+    # loading dock down onto the shop floor, into the steam and the bombs
+    # under the press.
+    m = Map("Factory", 6, FACTORY, x_max=150, y_min=-20)
+    x = gate(m)                                           # a maintenance pit
+    m.ground(x, 20, 0)
+    f = -5.0                                              # the shop floor below the dock
+    m.ground(20, 140, f)
+    m.prop("Conveyor", 13, 0)
+    m.prop("Steam Vent", 30, f)
+    m.prop("Bomb", 34.3, f)
+    m.prop("Bomb", 35.4, f)
+    m.block(40, f + 5.3, 6, 0.8, "#455a64", "#263238", name="Beam", ground=False)
+    m.block(37.2, f + 2.45, 0.4, 4.9, "#455a64", None, name="Leg", ground=False, order=1)
+    m.block(42.8, f + 2.45, 0.4, 4.9, "#455a64", None, name="Leg", ground=False, order=1)
+    m.prop("Piston", 40, f + 4.9, rot=180)                # a press hanging from the beam
+    m.prop("Saw", 50, f)
+    m.block(63, f + 1.25, 14, 2.5, "#607d8b", "#37474f", name="Platform")
+    m.prop("Steam Vent", 63, f + 2.5)
+    m.prop("Piston", 76, f)
+    m.spawner(84, f + 15, (10, 2), 12, ["Barrel", "Crate"], delay=(0.2, 0.5), speed=(2, 6))
+    m.prop("Bomb", 90, f)
+    m.prop("Brick Wall", 98, f)
+    m.block(108, f + 1, 3, 2, "#795548", "#3e2723", name="Crates")
+    m.prop("Pistol", 108, f + 2)
+    m.holder(17, 0)
+    m.holder(26, f)
+    m.holder(46, f)
+    m.holder(118, f)
+    end_wall(m, 140, f)
     m.row("far", "Backdrop/Factory", 4, 18, 14, 42, "#a89f94", 26, seed=6)
     m.far_band(-2, 42.5, "#a89f94", order=1)
     m.row("near", "Backdrop/Factory", 2, 18, 14, 17, "#7d766e", 34, seed=2)
@@ -234,103 +246,121 @@ def factory():
 
 
 def skate_park():
-    m = Map("Skate Park", 7, SKATE, x_max=130)
-    start(m, end=1)
-    m.curve(1, 0, 11, -3.5, 1.0, pieces=5)                # the drop-in
-    m.ground(11, 14, -3.5)
-    m.curve(14, -3.5, 19, 1.8, 1.4, pieces=5)             # a quarter pipe up to the deck
-    m.ground(19, 30, 1.8)
-    m.slope(30, 1.8, 36, 2.6)                             # the funbox
-    m.ground(36, 42, 2.6)
-    m.prop("Bouncer", 39, 2.6)
-    m.slope(42, 2.6, 48, 0)
-    m.ground(48, 120, 0)
-    m.block(57, 1.1, 10, 0.16, "#b0bec5", "#455a64", name="Rail", friction=0.1)
-    m.prop("Lever", 66, 0)
-    m.prop("Speed Booster", 74, 0)
-    m.curve(84, 0, 94, 8, 2.6, pieces=6)                  # the quarter pipe
-    m.ground(94, 120, 8)
-    m.prop("Bomb", 80, 0)
-    m.holder(-1, 0)
-    m.holder(25, 1.8)
-    m.holder(52, 0)
-    m.holder(78, 0)
-    end_wall(m, 120, 8)
-    city_backdrop(m, far="#a0b8c8", near="#87a0a8")
-    m.row("near", "Backdrop/Tree", 1.5, 3, 5, 11, "#ffffff", 12, jitter=0.5, order=3, seed=17)
+    # Past the gap at the start, a deep drop-in onto the park floor: a strong
+    # launch comes down it fast over the funbox and the rail, into the lever,
+    # the booster and the bomb before the big quarter pipe.
+    m = Map("Skate Park", 7, SKATE, x_max=130, y_min=-20)
+    f = -5.0
+    x = gate(m)
+    m.curve(x, 0, 16, f, 1.2, pieces=6)                   # the drop-in
+    m.ground(16, 30, f)
+    m.prop("Bomb", 49, f)
+    m.prop("Bomb", 50.2, f)
+    m.slope(30, f, 36, f + 1.4)                           # the funbox
+    m.ground(36, 42, f + 1.4)
+    m.prop("Bouncer", 39, f + 1.4)
+    m.slope(42, f + 1.4, 48, f)
+    m.ground(48, 120, f)
+    m.block(57, f + 1.1, 10, 0.16, "#b0bec5", "#455a64", name="Rail", friction=0.1)
+    m.prop("Lever", 66, f)
+    m.prop("Speed Booster", 74, f)
+    m.curve(84, f, 94, f + 8, 1.0, pieces=6)              # the quarter pipe
+    m.ground(94, 120, f + 8)
+    m.prop("Bomb", 80, f)
+    m.holder(-5, 0)
+    m.holder(25, f)
+    m.holder(52, f)
+    m.holder(78, f)
+    end_wall(m, 120, f + 8, h=24)
+    city_backdrop(m, far="#a0b8c8", near="#87a0a8", y=-3)
+    m.row("near", "Backdrop/Tree", -1.5, 3, 5, 11, "#ffffff", 12, jitter=0.5, order=3, seed=17)
     return m
 
 
 def rooftops():
-    m = Map("Rooftops", 8, ROOF, x_max=150, y_min=-22)
-    start(m)
-    street = -12
+    # Roofs that step down across the street gaps: a strong launch leaps from
+    # roof to roof, lower each time, through the steam, the wrecking ball and
+    # the turret's fire; a weak one is caught by the balcony gap at the start.
+    m = Map("Rooftops", 8, ROOF, x_max=150, y_min=-28)
+    street = -18
     x = gate(m, depth=3.5)                                # a balcony in the first gap
     m.ground(x, 12, 0)
     m.ground(12, 18, street)
-    m.ground(18, 40, -2)
-    m.block(24, -1.2, 2.2, 1.6, "#b0bec5", "#455a64", name="AirCon")
-    m.prop("Steam Vent", 32, -2)
+    m.ground(18, 40, -3)
+    m.prop("Steam Vent", 27, -3)
+    m.prop("Bomb", 33.4, -3)
+    m.prop("Bomb", 34.5, -3)
+    m.block(36, -2.2, 2.2, 1.6, "#b0bec5", "#455a64", name="AirCon")
     m.ground(40, 46, street)
-    m.ground(46, 72, 2)
-    m.deco("Backdrop/Building3", 51, 5.2, 3, 6, order=0, color="#795548")
-    m.prop("Chain Ball", 56, 2)
-    m.prop("Bow Turret", 68, 2)
-    m.arrow_zone(60, 5, 24, 8, target=(50, 22), spread=(12, 2), angle=115, count=6, ammo="Bullet")
+    m.prop("Bomb", 41.5, street)
+    m.prop("Bomb", 43, street)
+    m.prop("Bomb", 44.5, street)
+    m.ground(46, 72, -6)
+    m.deco("Backdrop/Building3", 51, -2.8, 3, 6, order=0, color="#795548")
+    m.prop("Chain Ball", 56, -6)
+    m.prop("Bow Turret", 68, -6)
+    m.arrow_zone(58, -3, 24, 8, target=(48, 14), spread=(12, 2), angle=115, count=6, ammo="Bullet")
     m.ground(72, 77, street)
-    m.ground(77, 110, -5)
-    m.prop("Bomb", 86, -5)
-    m.prop("Brick Wall", 95, -5)
+    m.ground(77, 110, -9)
+    m.prop("Bomb", 86, -9)
+    m.prop("Brick Wall", 95, -9)
     m.ground(110, 116, street)
-    m.ground(116, 140, -1)
+    m.ground(116, 140, -10)
     m.holder(11.5, 0)
-    m.holder(36, -2)
-    m.holder(62, 2)
-    m.holder(104, -5)
-    end_wall(m, 140, -1)
-    city_backdrop(m, far="#b07a8a", near="#7d5a6a", y=-4)
+    m.holder(32, -3)
+    m.holder(62, -6)
+    m.holder(104, -9)
+    end_wall(m, 140, -10)
+    city_backdrop(m, far="#b07a8a", near="#7d5a6a", y=-8)
     return m
 
 
 def junkyard():
-    m = Map("Junkyard", 9, JUNK, x_max=150)
+    # Over the ditch and the junk pile down into the yard: a strong launch
+    # comes down the far side of the pile into the crusher and the ball.
+    m = Map("Junkyard", 9, JUNK, x_max=150, y_min=-24)
+    f = -8.0                                              # the yard below the pile
     x = gate(m)                                           # a ditch
-    m.curve(x, 0, 24, 0, -3.2, pieces=8)                  # a junk pile
-    m.ground(24, 140, 0)
-    m.block(30, 5.1, 5, 0.6, "#5d4037", "#3e2723", name="CraneArm", ground=False)
-    m.block(27.7, 2.4, 0.4, 4.8, "#5d4037", None, name="Leg", ground=False, order=1)
-    m.prop("Piston", 30, 4.8, rot=180)                    # the crusher
-    m.prop("Chain Ball", 42, 0)
-    m.spawner(54, 17, (14, 2), 12, ["Tire", "Barrel", "Crate"], delay=(0.2, 0.6), speed=(0, 5))
-    m.curve(62, 0, 80, 0, -3.6, pieces=8)
-    m.prop("Bomb", 86, 0)
-    m.prop("Bomb", 87.2, 0)
-    m.prop("Bomb", 88.4, 0)
-    m.prop("Brick Wall", 100, 0)
-    m.holder(26, 0)
-    m.holder(34, 0)
-    m.holder(58, 0)
-    m.holder(93, 0)
-    end_wall(m, 140, 0)
-    hills_backdrop(m, far="#a7ad9a", near="#8a7b62", trees=None)
-    m.row("near", "Backdrop/JunkPile", 0.5, 14, 6, 13, "#9c8466", 18, seed=3, order=3)
+    m.curve(x, 0, 24, f, -3.2, pieces=8)                  # a junk pile
+    m.ground(24, 140, f)
+    m.block(32, f + 5.1, 5, 0.6, "#5d4037", "#3e2723", name="CraneArm", ground=False)
+    m.block(29.7, f + 2.4, 0.4, 4.8, "#5d4037", None, name="Leg", ground=False, order=1)
+    m.prop("Piston", 32, f + 4.8, rot=180)                # the crusher
+    m.prop("Bomb", 27.3, f)
+    m.prop("Bomb", 28.5, f)
+    m.prop("Chain Ball", 42, f)
+    m.spawner(54, f + 17, (14, 2), 12, ["Tire", "Barrel", "Crate"], delay=(0.2, 0.6), speed=(0, 5))
+    m.curve(62, f, 80, f, -3.6, pieces=8)
+    m.prop("Bomb", 86, f)
+    m.prop("Bomb", 87.2, f)
+    m.prop("Bomb", 88.4, f)
+    m.prop("Brick Wall", 100, f)
+    m.holder(27, f)
+    m.holder(36, f)
+    m.holder(58, f)
+    m.holder(93, f)
+    end_wall(m, 140, f)
+    hills_backdrop(m, far="#a7ad9a", near="#8a7b62", trees=None, y=-3)
+    m.row("near", "Backdrop/JunkPile", -2.5, 14, 6, 13, "#9c8466", 18, seed=3, order=3)
     return m
 
 
 def loop_track():
+    # A gap at the start that a weak launch drops into; a strong one runs
+    # over the bombs into the loop and out to the wall.
     m = Map("Loop Track", 10, TRACK, x_max=80)
-    start(m)
-    m.ground(2, 22, 0)
-    m.prop("Bomb", 5, 0)
-    m.prop("Bomb", 7.5, 0)
-    m.prop("Bouncer", -2, 0)
+    x = gate(m)
+    m.ground(x, 22, 0)
+    m.prop("Bomb", 9, 0)
+    m.prop("Bomb", 11.5, 0)
+    m.prop("Bouncer", 16, 0)
     cx, cy, rad = 22, 8, 8
     m.arc(cx, cy, rad, -90, 165, pieces=22, thick=1.0)
     m.ground(22, 70, 0)
     m.prop("Brick Wall", 34, 0)
-    m.holder(-4, 0)
-    m.holder(1, 0)
-    m.holder(10, 0)
+    m.holder(-6, 0)
+    m.holder(7, 0)
+    m.holder(13, 0)
     m.holder(38, 0)
     end_wall(m, 70, 0)
     hills_backdrop(m, far="#a8bdd0", near="#7fae6d", trees=None)
@@ -339,30 +369,36 @@ def loop_track():
 
 
 def volcano():
-    m = Map("Volcano", 11, LAVA, x_max=150, y_min=-18)
+    # A low flank up to the crater's rim, the steam vents inside it, and a
+    # long slope down the far side for a strong launch to tumble on, under
+    # the falling rocks, into the bombs at the foot.
+    m = Map("Volcano", 11, LAVA, x_max=150, y_min=-24)
+    rim, foot = 6.0, -8.0
     x = gate(m)                                           # a lava ditch
-    m.slope(x, 0, 40, 12)                                 # the flank
-    m.ground(40, 44, 12)
-    m.ground(44, 56, 4)                                   # the crater
-    m.prop("Steam Vent", 47.5, 4)
-    m.prop("Steam Vent", 52.5, 4)
-    m.ground(56, 60, 12)
-    m.slope(60, 12, 100, -4)
-    m.ground(100, 140, -4)
-    m.spawner(56, 34, (30, 2), 14, ["Rock"], delay=(0.15, 0.5), speed=(4, 10))
-    m.prop("Bomb", 104, -4)
-    m.prop("Bomb", 105.3, -4)
-    m.prop("Pistol", 114, -4)
-    m.prop("Brick Wall", 122, -4)
-    m.holder(132, -4)
-    m.holder(42, 12)
-    m.holder(58, 12)
-    m.holder(110, -4)
-    end_wall(m, 140, -4)
-    m.row("far", "Backdrop/Volcano", 6, 50, 24, 44, "#4a2a26", 80, seed=11)
-    m.far_band(-4, 44.5, "#4a2a26", order=1)
-    m.row("near", "Backdrop/Hills", -2, 80, 14, 17, "#2e1f1b", 60, seed=12)
-    m.far_band(-7, 17.5, "#2e1f1b", order=1)
+    m.slope(x, 0, 34, rim)                                # the flank
+    m.ground(34, 38, rim)
+    m.ground(38, 50, rim - 6)                             # the crater
+    m.prop("Steam Vent", 41.5, rim - 6)
+    m.prop("Steam Vent", 46.5, rim - 6)
+    m.prop("Bomb", 48.7, rim - 6)
+    m.prop("Bomb", 49.5, rim - 6)
+    m.ground(50, 54, rim)
+    m.slope(54, rim, 98, foot)
+    m.ground(98, 140, foot)
+    m.spawner(62, 28, (30, 2), 14, ["Rock"], delay=(0.15, 0.5), speed=(4, 10))
+    m.prop("Bomb", 102, foot)
+    m.prop("Bomb", 103.3, foot)
+    m.prop("Pistol", 114, foot)
+    m.prop("Brick Wall", 122, foot)
+    m.holder(132, foot)
+    m.holder(36, rim)
+    m.holder(52, rim)
+    m.holder(110, foot)
+    end_wall(m, 140, foot)
+    m.row("far", "Backdrop/Volcano", 3, 50, 24, 44, "#4a2a26", 80, seed=11)
+    m.far_band(-7, 44.5, "#4a2a26", order=1)
+    m.row("near", "Backdrop/Hills", -5, 80, 14, 17, "#2e1f1b", 60, seed=12)
+    m.far_band(-10, 17.5, "#2e1f1b", order=1)
     return m
 
 
@@ -371,10 +407,13 @@ def mega_ramp():
     x = gate(m)                                           # a gap before the drop
     m.curve(x, 0, 50, -28, 4.5, pieces=10)                # the drop
     m.slope(50, -28, 58, -24)                             # the kicker
+    m.prop("Bomb", 53, -26.5)
     m.ground(58, 76, -36)                                 # the gap
     m.prop("Bouncer", 62, -36)
     m.prop("Steam Vent", 67, -36)
-    m.prop("Bouncer", 72, -36)
+    m.prop("Bouncer", 71, -36)
+    m.prop("Bomb", 74.2, -36)
+    m.prop("Bomb", 75.3, -36)
     m.ground(76, 110, -26)                                # the deck (its face is the crash wall)
     m.prop("Brick Wall", 88, -26)
     m.prop("Bomb", 96, -26)

@@ -105,7 +105,10 @@ TEST_F(LiveSweep, EveryMapFeedsTheRunsOwnFigures) {
     EXPECT_EQ(missions->GetProcessCurrent(0), r.score);
     EXPECT_EQ(missions->GetProcessCurrent(2), r.boneBreaks);
     EXPECT_LE(missions->GetProcessCurrent(3), r.boneBreaks);
-    EXPECT_EQ(missions->GetProcessCurrent(4), r.flips);
+    // Flips count the flips turned, not the flip score over one flip's base.
+    const int flips = r.flips;
+    EXPECT_EQ(static_cast<int>(run->FlipCount()), flips);
+    EXPECT_EQ(missions->GetProcessCurrent(4), flips);
     EXPECT_EQ(missions->GetProcessCurrent(5), air);
     EXPECT_EQ(missions->GetProcessCurrent(-2), air);
     EXPECT_EQ(missions->GetProcessCurrent(6), vehicle ? r.vehicleBreaks : 0);
@@ -124,7 +127,7 @@ TEST_F(LiveSweep, EveryMapFeedsTheRunsOwnFigures) {
     int parts = 0;
     for (const char* part : {"Arm", "Foot", "Head", "Leg", "Spine"}) parts += Achieved(GoalType::Bones, part);
     EXPECT_EQ(parts, r.boneBreaks) << "every break has a named part";
-    EXPECT_EQ(Achieved(GoalType::Flips), r.flips);
+    EXPECT_EQ(Achieved(GoalType::Flips), flips);
     EXPECT_EQ(Achieved(GoalType::Air), air);
     EXPECT_EQ(Achieved(GoalType::VehicleParts), vehicle ? r.vehicleBreaks : 0);
     EXPECT_EQ(Achieved(GoalType::ScoreWithoutVehicle), vehicle ? 0 : r.score);

@@ -141,7 +141,9 @@ TEST_F(EndPanel, EachLineCountsUpInItsFormatAndSmallTotalsShowAtOnce) {
   stick->TotalBoneBreak_ = 3;
   const float flipScore = stick->FlipScore_;
   ASSERT_GT(flipScore, 0);
-  const int flips = static_cast<int>(std::lround(flipScore * 3));  // one flip, then a second (1 + 2)
+  // Two flips: the first pays one base, the second two; the line counts flips, not bases.
+  const int flips = static_cast<int>(std::lround(flipScore * 3));
+  stick->FlipCount_ = 2;
   gp->Score = 1000 + 40 + flips + 3;
   gp->AllScores = {{ScoreEnum::Regular, 1000}, {ScoreEnum::Air, 40},        {ScoreEnum::Flip, flips},
                    {ScoreEnum::BoneBreak, 3},  {ScoreEnum::Dismembered, 0}, {ScoreEnum::VehicleBreak, 0}};
@@ -160,8 +162,7 @@ TEST_F(EndPanel, EachLineCountsUpInItsFormatAndSmallTotalsShowAtOnce) {
   EXPECT_EQ(air, "40 (~0 seconds)") << "an air time below 1 s shows its total at once";
   EXPECT_EQ(stick->AirTime_, 0.f);
   for (int i = 0; i < 5 * 60 && gp->CountingText(); ++i) Frame();
-  ASSERT_NEAR(flips / flipScore, 3, 0.004);
-  EXPECT_EQ(Label(gp->TxtFlipScore_), std::to_string(flips) + " (3 flips)");
+  EXPECT_EQ(Label(gp->TxtFlipScore_), std::to_string(flips) + " (2 flips)");
   EXPECT_EQ(Label(gp->TxtBoneBreakingScore_), "3 (3 breaks)") << "a total below 5 shows at once";
   // No vehicle: its line's row is hidden.
   EXPECT_FALSE(gp->TxtVehicleBreakingScore_->gameObject().Parent()->ActiveSelf());

@@ -9,6 +9,7 @@
 #include "game/props/ArrowShotZone.h"
 #include "game/props/BowTurret.h"
 #include "game/props/PropPool.h"
+#include "game/props/PropUtil.h"
 #include "game/ragdoll/Ground.h"
 #include "tests/game/props/PropsFixture.h"
 
@@ -86,9 +87,11 @@ TEST_F(ArrowTest, AnArrowHurtsTheBodyPartItHitsAndStaysInIt) {
   for (auto& [name, part] : figure->AllStickPart_)
     part->Hit_ = [&hits](StickManPart* p, int dmg) { hits.emplace_back(p, dmg); };
   const engine::Vec3 at = spine->transform().Position();
+  props::ResetHazardHits();
   Arrow* arrow = Shoot({at.x - 6, at.y, 0});
   ASSERT_TRUE(FramesUntil(30, [&] { return !arrow->_isFlying; }));
   ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(props::HazardHits(), 1) << "simulate counts the arrow as a hazard hit";
   auto [part, dmg] = hits.front();
   EXPECT_EQ(dmg, std::lround(30 * part->DmgMultiplier)) << "60 m/s x 0.5, scaled by the part";
   ASSERT_NE(arrow->StuckTo(), nullptr);

@@ -12,6 +12,7 @@
 #include "game/props/Conveyor.h"
 #include "game/props/Lever.h"
 #include "game/props/Piston.h"
+#include "game/props/PropUtil.h"
 #include "game/props/Saw.h"
 #include "game/props/SpeedBost.h"
 #include "game/props/Steam.h"
@@ -48,6 +49,7 @@ TEST_F(HazardTest, BombsFuseOnceAndSetEachOtherOff) {
   Box({-1.5f, 0, 0}, {0.3f, 0.3f, 1})->SetVelocity({15, 0, 0});
   Box({-4.5f, 20, 0}, {0.3f, 0.3f, 1})->SetVelocity({5, 0, 0});  // too gentle to arm
   engine::Ref<Bomb> aRef(a);
+  props::ResetHazardHits();
 
   ASSERT_TRUE(FramesUntil(60, [&] { return a->IsBum_; }));
   const double hit = Now();
@@ -61,6 +63,7 @@ TEST_F(HazardTest, BombsFuseOnceAndSetEachOtherOff) {
   EXPECT_EQ(b->Fuses(), 1) << "every step of the blast reached it, it fused once";
   EXPECT_FALSE(gentle->IsBum_) << "a hit under 10 m/s leaves it armed";
   EXPECT_EQ(gentle->Fuses(), 0);
+  EXPECT_EQ(props::HazardHits(), 0) << "blasts that reach no figure are no hits on it";
   Frames(150);
   EXPECT_FALSE(aRef) << "gone two seconds after the blast";
 }
@@ -79,8 +82,10 @@ TEST_F(HazardTest, ABodyPartInTheBlastIsHurtEveryStepOfTheGrowth) {
   Bomb* bomb = MakeBomb(head->transform().Position() + engine::Vec3{1, 0, 0}, 0);
   bomb->_blowForce = 100;
   bomb->_blowRadius = 15;
+  props::ResetHazardHits();
   bomb->Blow(0);
   Frames(30);
+  EXPECT_EQ(props::HazardHits(), 1) << "one blast on the figure, however many parts and steps it hurt";
   // Six steps of 0.1 s: the radius is 0 at the first, the force falls to
   // nothing at the end: 83, 67, 50, 33 and 17 halved and truncated.
   ASSERT_GE(hits.size(), 5u);
