@@ -138,17 +138,13 @@ GamePlayCTL* PrepareRun(engine::App& app, const SimulateRequest& request, std::s
     error = engine::Cat("--map ", request.map, ": no such map in the map catalog");
     return nullptr;
   }
-  bool characterFound = false;
-  for (StickMan* t : gp->ListStickMan_) characterFound |= t && t->ID == request.character;
-  if (!characterFound) {
+  if (!gp->StickTemplate(request.character)) {
     error = engine::Cat("--character ", request.character, ": no such character template");
     return nullptr;
   }
   std::string vehicleName = "None";
   if (request.vehicle != 0) {
-    Vehicle* found = nullptr;
-    for (Vehicle* t : gp->ListVehicle_)
-      if (t && t->ID == request.vehicle) found = t;
+    Vehicle* found = gp->VehicleTemplate(request.vehicle);
     const engine::Json* record = func->NodeVehicleShop(request.vehicle);
     if (!found || !record || !record->contains("NameVehicle")) {
       error = engine::Cat("--vehicle ", request.vehicle, ": no such vehicle (0 plays without one)");
