@@ -23,6 +23,7 @@ std::string_view Component::TypeName() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (gameObject_) world().StartsMayChange();
   if (IsDestroyed() || !gameObject_ || gameObject_->IsTemplate() || !awakened_) return;
   if (!gameObject_->ActiveInHierarchy()) return;
   if (enabled && !enableCalled_) {

@@ -54,9 +54,12 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The three per-step hooks note when they run as the empty defaults, so the
+  // world stops calling them on that component (an override must not call
+  // these base versions: it would be skipped from then on).
+  virtual void FixedUpdate() { emptyHooks_ |= kEmptyFixedUpdate; }
+  virtual void Update() { emptyHooks_ |= kEmptyUpdate; }
+  virtual void LateUpdate() { emptyHooks_ |= kEmptyLateUpdate; }
   virtual void OnCollisionEnter(const Collision&) {}
   virtual void OnCollisionStay(const Collision&) {}
   virtual void OnCollisionExit(const Collision&) {}
@@ -93,6 +96,8 @@ class Component {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   int worldIndex_ = -1;        // slot in the world's update list
   std::uint32_t kindBits_ = 0;
+  static constexpr std::uint8_t kEmptyFixedUpdate = 1, kEmptyUpdate = 2, kEmptyLateUpdate = 4;
+  std::uint8_t emptyHooks_ = 0;  // the per-step hooks this component does not override
 };
 
 }  // namespace engine

@@ -108,7 +108,9 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
       if (!it->is_regular_file(ec) || it->path().extension() != extension) continue;
-      fs::path rel = fs::relative(it->path(), base, ec);
+      // The walk's paths start with `dir`, so the relative path is lexical
+      // (fs::relative would resolve every file's path on disk).
+      fs::path rel = it->path().lexically_relative(base);
       rel.replace_extension();
       found.insert(rel.generic_string());
     }

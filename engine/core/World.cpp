@@ -82,6 +82,7 @@ void World::Register(Component& c) {
   c.worldIndex_ = static_cast<int>(components_.size());
   components_.push_back(&c);
   pendingStart_.push_back(&c);
+  StartsMayChange();
 }
 
 void World::Unregister(Component& c) {
@@ -98,6 +99,7 @@ std::size_t World::ComponentCount() const { return components_.size() - static_c
 
 void World::ActivateTree(GameObject& root) {
   if (root.isTemplate_ || building_ > 0) return;
+  StartsMayChange();  // components wake here
   auto visit = [&](GameObject& o, auto& self) -> void {
     if (o.IsDestroyed() || !o.activeSelf_) return;
     for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -334,6 +336,10 @@ void World::DestroySceneObjects() {
 
 void World::RunStarts() {
   if (pendingStart_.empty()) return;
+  if (!startsDirty_ && startsSeenVersion_ == hierarchyVersion_) return;
+  // Changes made by the Starts below are seen at the next call.
+  startsDirty_ = false;
+  startsSeenVersion_ = hierarchyVersion_;
   std::vector<Component*> batch = std::move(pendingStart_);
   pendingStart_.clear();
   std::vector<Component*> keep;
@@ -350,11 +356,11 @@ void World::RunStarts() {
   pendingStart_.insert(pendingStart_.begin(), keep.begin(), keep.end());
 }
 
-void World::RunPhase(void (Component::*hook)()) {
+void World::RunPhase(void (Component::*hook)(), std::uint8_t emptyBit) {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (!c || !c->started_ || !c->IsActiveAndEnabled()) continue;
+    if (!c || (c->emptyHooks_ & emptyBit) || !c->started_ || !c->IsActiveAndEnabled()) continue;
     (c->*hook)();
   }
 }
@@ -375,17 +381,17 @@ void World::Frame(float realDelta) {
   for (int k = 0; k < steps; ++k) {
     time_.BeginFixedStep();
     RunStarts();
-    RunPhase(&Component::FixedUpdate);
+    RunPhase(&Component::FixedUpdate, Component::kEmptyFixedUpdate);
     scheduler_.TickFixed();
     for (auto& s : systems_) s->FixedStep(*this, time_.FixedDeltaTime());
     time_.EndFixedStep();
     FlushDestroyed();
   }
   RunStarts();
-  RunPhase(&Component::Update);
+  RunPhase(&Component::Update, Component::kEmptyUpdate);
   scheduler_.TickFrame(time_.GameTime(), time_.RealTime());
   for (auto& s : systems_) s->Update(*this);
-  RunPhase(&Component::LateUpdate);
+  RunPhase(&Component::LateUpdate, Component::kEmptyLateUpdate);
   for (auto& s : systems_) s->LateUpdate(*this);
   FlushDestroyed();
   Compact();

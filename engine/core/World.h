@@ -164,16 +164,23 @@ class World {
   void Reparent(GameObject& object, GameObject* newParent);
   // An active flag or a parent changed: every cached ActiveInHierarchy is stale.
   void HierarchyChanged() { ++hierarchyVersion_; }
+  // A component was added, enabled or woken: a waiting Start may be due.
+  void StartsMayChange() { startsDirty_ = true; }
   void ActivateTree(GameObject& object);  // object became active in hierarchy
   void DeactivateTree(GameObject& object);
   void MarkDestroyed(GameObject& object);
   void FreeObject(GameObject& object);
   void RunStarts();
-  void RunPhase(void (Component::*hook)());
+  // `emptyBit`: the hook's bit in Component::emptyHooks_.
+  void RunPhase(void (Component::*hook)(), std::uint8_t emptyBit);
   void Compact();
   GameObject* Clone(const GameObject& original, GameObject* parent, bool asTemplate);
 
   std::uint64_t hierarchyVersion_ = 1;
+  // RunStarts looks at its waiting list again only after a change that could
+  // let one of them start (most wait on panels that stay closed).
+  bool startsDirty_ = true;
+  std::uint64_t startsSeenVersion_ = 0;
   Time time_;
   Scheduler scheduler_;
   std::shared_ptr<MainThreadQueue> mainQueue_ = std::make_shared<MainThreadQueue>();

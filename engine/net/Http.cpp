@@ -1,10 +1,12 @@
 #include "engine/net/Http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -32,9 +34,70 @@ namespace {
 // Headers beyond this many bytes in one response fail as TooLarge.
 constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the two dozen libraries under it are opened when the first
+// request is sent (on the worker), not when the process starts: most runs
+// of the game (simulations, balance workers, tests) never send one.
+struct CurlApi {
+  bool loaded = false;
+  std::string error;
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  void (*easy_cleanup)(CURL*);
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  const char* (*easy_strerror)(CURLcode);
+  CURLM* (*multi_init)();
+  CURLMcode (*multi_cleanup)(CURLM*);
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_perform)(CURLM*, int*);
+  CURLMsg* (*multi_info_read)(CURLM*, int*);
+  CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*);
+  CURLMcode (*multi_wakeup)(CURLM*);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+};
+
+// Opened once per process, on first use (any thread); never closed.
+const CurlApi& Curl() {
+  static const CurlApi api = [] {
+    CurlApi a{};
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      a.error = Cat("the HTTP library libcurl.so.4 could not be opened: ", why ? why : "unknown reason");
+      return a;
+    }
+    bool ok = true;
+    auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      ok &= fn != nullptr;
+    };
+    bind(a.global_init, "curl_global_init");
+    bind(a.easy_init, "curl_easy_init");
+    bind(a.easy_cleanup, "curl_easy_cleanup");
+    bind(a.easy_setopt, "curl_easy_setopt");
+    bind(a.easy_getinfo, "curl_easy_getinfo");
+    bind(a.easy_strerror, "curl_easy_strerror");
+    bind(a.multi_init, "curl_multi_init");
+    bind(a.multi_cleanup, "curl_multi_cleanup");
+    bind(a.multi_add_handle, "curl_multi_add_handle");
+    bind(a.multi_remove_handle, "curl_multi_remove_handle");
+    bind(a.multi_perform, "curl_multi_perform");
+    bind(a.multi_info_read, "curl_multi_info_read");
+    bind(a.multi_poll, "curl_multi_poll");
+    bind(a.multi_wakeup, "curl_multi_wakeup");
+    bind(a.slist_append, "curl_slist_append");
+    bind(a.slist_free_all, "curl_slist_free_all");
+    if (!ok) {
+      a.error = "the HTTP library libcurl.so.4 is too old (a function is missing)";
+      return a;
+    }
+    a.global_init(CURL_GLOBAL_DEFAULT);
+    a.loaded = true;
+    return a;
+  }();
+  return api;
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -68,8 +131,8 @@ struct Transfer {
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
-    if (headerList) curl_slist_free_all(headerList);
-    if (easy) curl_easy_cleanup(easy);
+    if (headerList) Curl().slist_free_all(headerList);
+    if (easy) Curl().easy_cleanup(easy);
   }
 };
 
@@ -218,15 +281,25 @@ struct HttpClient::Impl {
   // nothing calls back after the client is gone.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
-  CURLM* multi = nullptr;
-  std::thread worker;
+  // Made by the worker once the library is open; read by Wake() on any thread.
+  std::atomic<CURLM*> multi{nullptr};
+  std::thread worker;  // started by the first request (main thread)
   mutable std::mutex mutex;
+  std::condition_variable wakeup;                   // without the library, the worker waits here
   std::vector<std::unique_ptr<Transfer>> incoming;  // guarded by mutex
   bool stopping = false;                            // guarded by mutex
   std::atomic<std::size_t> inFlight{0};
 
-  void Wake() { curl_multi_wakeup(multi); }
+  void Wake() {
+    {
+      std::lock_guard lock(mutex);  // pairs with the wait, so no wake-up is lost
+    }
+    wakeup.notify_all();
+    if (CURLM* m = multi.load()) Curl().multi_wakeup(m);
+  }
   void Run();
+  // Without the library every request fails, with the reason.
+  void RunWithoutLibrary(const std::string& why);
   bool Configure(Transfer& t);
   void Finish(std::unique_ptr<Transfer> t, CURLcode code);
 };
@@ -238,36 +311,36 @@ bool HttpClient::Impl::Configure(Transfer& t) {
       return false;
     }
   }
-  t.easy = curl_easy_init();
+  t.easy = Curl().easy_init();
   if (!t.easy) return false;
   CURL* e = t.easy;
   const bool https = StartsWithIgnoreCase(t.request.url, "https://");
-  curl_easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, t.request.allowFile ? "http,https,file" : "http,https");
+  Curl().easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
+  Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, t.request.allowFile ? "http,https,file" : "http,https");
   // Once on https, stay there; never redirect into a file.
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t.request.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, t.request.maxRedirects)));
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
-                   static_cast<long>(std::max<long long>(1, t.request.timeout.count())));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(std::max<long long>(1, t.request.connectTimeout.count())));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
-  curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+  Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, t.request.maxRedirects > 0 ? 1L : 0L);
+  Curl().easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, t.request.maxRedirects)));
+  Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.caFile.empty()) Curl().easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
+  Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(1, t.request.timeout.count())));
+  Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(1, t.request.connectTimeout.count())));
+  Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBodyBytes));
+  Curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+  Curl().easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
+  Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+  Curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+  Curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  Curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
   for (auto& h : t.request.headers)
-    t.headerList = curl_slist_append(t.headerList, (h.name + ": " + h.value).c_str());
-  if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+    t.headerList = Curl().slist_append(t.headerList, (h.name + ": " + h.value).c_str());
+  if (t.headerList) Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
   return true;
 }
 
@@ -276,14 +349,14 @@ void HttpClient::Impl::Finish(std::unique_ptr<Transfer> t, CURLcode code) {
   if (t->easy) {
     long status = 0, redirects = 0;
     char* url = nullptr;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &redirects);
-    curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+    Curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    Curl().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
     r.status = static_cast<int>(status);
     r.url = url ? url : t->request.url;
     r.error = MapError(code, *t, redirects);
     if (r.error != HttpError::None) {
-      r.message = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+      r.message = t->errorBuffer[0] ? t->errorBuffer : Curl().easy_strerror(code);
       if (r.error == HttpError::TooLarge)
         r.message = Cat("more than ", t->request.maxBodyBytes, " bytes (or headers over the cap)");
     }
@@ -299,7 +372,39 @@ void HttpClient::Impl::Finish(std::unique_ptr<Transfer> t, CURLcode code) {
   });
 }
 
+void HttpClient::Impl::RunWithoutLibrary(const std::string& why) {
+  Log::Error(Cat("HttpClient: ", why, "; every request fails"));
+  std::vector<std::unique_ptr<Transfer>> fresh;
+  while (true) {
+    {
+      std::unique_lock lock(mutex);
+      wakeup.wait(lock, [&] { return stopping || !incoming.empty(); });
+      if (stopping) break;
+      fresh.swap(incoming);
+    }
+    for (auto& t : fresh) {
+      if (!t->state->cancelled.load()) {
+        t->response.error = HttpError::Other;
+        t->response.message = why;
+        t->response.url = t->request.url;
+        Finish(std::move(t), CURLE_OK);
+      }
+      --inFlight;
+    }
+    fresh.clear();
+  }
+  std::lock_guard lock(mutex);
+  incoming.clear();
+  inFlight = 0;
+}
+
 void HttpClient::Impl::Run() {
+  const CurlApi& api = Curl();
+  if (!api.loaded) {
+    RunWithoutLibrary(api.error);
+    return;
+  }
+  multi = api.multi_init();
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
   std::vector<std::unique_ptr<Transfer>> fresh;
   while (true) {
@@ -322,14 +427,14 @@ void HttpClient::Impl::Run() {
         continue;
       }
       CURL* easy = t->easy;
-      curl_multi_add_handle(multi, easy);
+      Curl().multi_add_handle(multi, easy);
       active.emplace(easy, std::move(t));
     }
     fresh.clear();
     // Cancelled transfers are dropped without a word.
     for (auto it = active.begin(); it != active.end();) {
       if (it->second->state->cancelled.load()) {
-        curl_multi_remove_handle(multi, it->first);
+        Curl().multi_remove_handle(multi, it->first);
         it = active.erase(it);
         --inFlight;
       } else {
@@ -337,13 +442,13 @@ void HttpClient::Impl::Run() {
       }
     }
     int running = 0;
-    curl_multi_perform(multi, &running);
+    Curl().multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = Curl().multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       CURL* easy = msg->easy_handle;
       const CURLcode code = msg->data.result;
-      curl_multi_remove_handle(multi, easy);
+      Curl().multi_remove_handle(multi, easy);
       auto it = active.find(easy);
       if (it == active.end()) continue;
       std::unique_ptr<Transfer> t = std::move(it->second);
@@ -352,9 +457,9 @@ void HttpClient::Impl::Run() {
       --inFlight;
     }
     // Sleeps until a socket is ready, a timer of libcurl is due, or Wake().
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    Curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
-  for (auto& [easy, t] : active) curl_multi_remove_handle(multi, easy);
+  for (auto& [easy, t] : active) Curl().multi_remove_handle(multi, easy);
   active.clear();
   std::lock_guard lock(mutex);
   incoming.clear();
@@ -365,22 +470,20 @@ void HttpClient::Impl::Run() {
 
 HttpClient::HttpClient(std::shared_ptr<MainThreadQueue> queue, HttpClientOptions options)
     : impl_(std::make_shared<Impl>()) {
-  GlobalInit();
   impl_->queue = std::move(queue);
   impl_->options = std::move(options);
-  impl_->multi = curl_multi_init();
-  impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 
 HttpClient::~HttpClient() {
   *impl_->alive = false;
+  if (!impl_->worker.joinable()) return;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
   }
   impl_->Wake();
   impl_->worker.join();
-  curl_multi_cleanup(impl_->multi);
+  if (CURLM* m = impl_->multi.exchange(nullptr)) Curl().multi_cleanup(m);
 }
 
 HttpCall HttpClient::Get(HttpRequest request, Callback done) {
@@ -395,6 +498,7 @@ HttpCall HttpClient::Get(HttpRequest request, Callback done) {
     std::lock_guard lock(impl_->mutex);
     impl_->incoming.push_back(std::move(t));
   }
+  if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
   impl_->Wake();
   return HttpCall(std::move(state));
 }

@@ -79,6 +79,7 @@ void Input::Apply(const Event& e) {
         pointerId_ = e.id;
         pressed_ = held_ = true;
         position_ = e.position;
+        pointerSeen_ = true;
         holdStart_ = now_;
         holdTime_ = 0;
         consumed_ = false;  // a new press starts unclaimed
@@ -92,8 +93,10 @@ void Input::Apply(const Event& e) {
         if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
       }
       // The pointer follows its touch, and a hovering mouse.
-      if ((pointerActive_ && e.id == pointerId_) || (!pointerActive_ && e.id == kMouseId))
+      if ((pointerActive_ && e.id == pointerId_) || (!pointerActive_ && e.id == kMouseId)) {
         position_ = e.position;
+        pointerSeen_ = true;
+      }
       break;
     }
     case EventKind::Up: {
@@ -107,6 +110,7 @@ void Input::Apply(const Event& e) {
         held_ = false;
         released_ = true;
         position_ = e.position;
+        pointerSeen_ = true;
         holdTime_ = static_cast<float>(now_ - holdStart_);
       }
       break;

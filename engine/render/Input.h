@@ -68,6 +68,8 @@ class Input final : public System {
   bool PointerReleased() const { return released_; }
   // Last known pointer position (kept after release), frame pixels.
   Vec2 PointerPosition() const { return position_; }
+  // A pointer has been pressed or has moved over the frame at least once.
+  bool PointerSeen() const { return pointerSeen_; }
   // The same position in interface canvas units (see SetCanvasMapping).
   Vec2 PointerCanvasPosition() const { return ToCanvas(position_); }
   // Real seconds the current (or last) press has been held.
@@ -134,7 +136,7 @@ class Input final : public System {
   double now_ = 0, holdStart_ = 0;  // real seconds of the world clock
   float holdTime_ = 0;
   bool pressed_ = false, held_ = false, released_ = false;
-  bool consumed_ = false, overUI_ = false;
+  bool consumed_ = false, overUI_ = false, pointerSeen_ = false;
   std::function<Vec2(Vec2)> toCanvas_;
   Input* previous_ = nullptr;
 };

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "engine/core/LiveInstances.h"
 #include "engine/core/Log.h"
@@ -27,6 +31,26 @@ static_assert(offsetof(Vertex, position) == offsetof(SDL_Vertex, position));
 static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(Vertex, uv) == offsetof(SDL_Vertex, tex_coord));
 
+// Width and height from a PNG file's header (signature, then the IHDR chunk),
+// without decoding it; nullopt when the file does not start like a PNG.
+std::optional<std::pair<int, int>> PngSize(const std::string& file) {
+  unsigned char h[24];
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return std::nullopt;
+  const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
+  std::fclose(f);
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!read || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
+  auto be32 = [&](int at) {
+    return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) |
+           std::uint32_t{h[at + 3]};
+  };
+  const std::uint32_t w = be32(16), hgt = be32(20);
+  // The decoder refuses what a texture cannot hold; those are decoded now.
+  if (w == 0 || hgt == 0 || w > 16384 || hgt > 16384) return std::nullopt;
+  return std::pair<int, int>{static_cast<int>(w), static_cast<int>(hgt)};
+}
+
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 SDL_BlendMode ToSdl(BlendMode b) {
@@ -45,6 +69,24 @@ SDL_BlendMode ToSdl(BlendMode b) {
 
 Texture::Texture(SDL_Texture* texture, int width, int height, float pixelsPerUnit)
     : texture_(texture), width_(width), height_(height), pixelsPerUnit_(pixelsPerUnit) {}
+
+Texture::Texture(Renderer& renderer, std::string file, int width, int height, float pixelsPerUnit)
+    : texture_(nullptr),
+      width_(width),
+      height_(height),
+      pixelsPerUnit_(pixelsPerUnit),
+      decoder_(&renderer),
+      pendingFile_(std::move(file)) {}
+
+void Texture::Decode() const {
+  const std::string file = std::move(pendingFile_);
+  pendingFile_.clear();
+  auto decoded = decoder_->DecodeFile(file);
+  if (!decoded) return;  // DecodeFile wrote the warning
+  std::swap(texture_, decoded->texture_);
+  width_ = decoded->width_;
+  height_ = decoded->height_;
+}
 
 Texture::~Texture() {
   if (texture_) SDL_DestroyTexture(texture_);
@@ -371,14 +413,12 @@ std::unique_ptr<Texture> Renderer::LoadUncached(const std::string& key, bool isS
     return CreateTexture(p.image, p.pixelsPerUnit);
   }
   if (auto file = resources::Find(key, {".png"})) {
-    SDL_Surface* s = IMG_Load(file->c_str());
-    if (!s) {
-      Log::Warning(Cat("Renderer: could not read ", *file, ": ", IMG_GetError()));
-      return nullptr;
-    }
-    auto t = CreateTexture(s);
-    SDL_FreeSurface(s);
-    return t;
+    // The pixels wait until the picture is first drawn; a file whose header
+    // does not read is decoded now, for its warning.
+    if (auto size = PngSize(*file))
+      return std::unique_ptr<Texture>(
+          new Texture(*this, *file, size->first, size->second, Texture::kDefaultPixelsPerUnit));
+    return DecodeFile(*file);
   }
   if (resources::Find(key, {".json"})) {
     auto json = resources::LoadJson(key);
@@ -394,6 +434,17 @@ std::unique_ptr<Texture> Renderer::LoadUncached(const std::string& key, bool isS
   Log::Warning(
       Cat("Renderer: no sprite '", key, "' (neither ", key, ".png nor ", key, ".json in the content)"));
   return nullptr;
+}
+
+std::unique_ptr<Texture> Renderer::DecodeFile(const std::string& file) {
+  SDL_Surface* s = IMG_Load(file.c_str());
+  if (!s) {
+    Log::Warning(Cat("Renderer: could not read ", file, ": ", IMG_GetError()));
+    return nullptr;
+  }
+  auto t = CreateTexture(s);
+  SDL_FreeSurface(s);
+  return t;
 }
 
 const Texture* Renderer::LoadTexture(std::string_view path) {
@@ -523,9 +574,11 @@ void Renderer::HandleDeviceReset() {
   // Cached textures keep their addresses (sprites hold pointers to them):
   // only the native texture inside is replaced.
   for (auto& [key, texture] : cache_) {
-    if (!texture) continue;
+    // Pictures not drawn yet decode for the new device when drawn; one that
+    // did not decode stays empty.
+    if (!texture || !texture->texture_) continue;
     auto fresh = LoadUncached(key, key.rfind("#shape:", 0) == 0);
-    if (!fresh) continue;
+    if (!fresh || !fresh->Native()) continue;
     std::swap(texture->texture_, fresh->texture_);
     texture->width_ = fresh->width_;
     texture->height_ = fresh->height_;

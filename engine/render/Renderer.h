@@ -171,6 +171,9 @@ class Renderer {
   void BindTarget();
   void ApplyClip();
   std::unique_ptr<Texture> LoadUncached(const std::string& key, bool isShape);
+  friend class Texture;
+  // Decodes a picture file into a texture now; null (with a warning) when it does not read.
+  std::unique_ptr<Texture> DecodeFile(const std::string& file);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -228,6 +228,12 @@ void UISystem::PreFrame(World& world) {
 void UISystem::Route(World& world, Input& input) {
   const Vec2 pos = input.PointerPosition();
   const bool pressed = input.PointerPressed(), released = input.PointerReleased(), held = input.PointerHeld();
+  // Before any pointer has shown up there is nothing to hit (headless runs
+  // never have one): the interface is not walked for it.
+  if (!input.PointerSeen() && !pressed && !released && !held && !press_.active) {
+    input.SetPointerOverUI(false);
+    return;
+  }
   CollectAll(world, items_);
   const UIItem* hit = HitTest(items_, pos);
   input.SetPointerOverUI(hit != nullptr);

@@ -193,7 +193,15 @@ engine::Task BridgeController::OpeningAdAtLaunch(bool online) {
 // ---------------------------------------------------------------- idle rule
 
 void BridgeController::Update() {
-  if (instance != this || !CanShowAdsIngame()) return;
+  if (instance != this) return;
+  // Both rules are stored preferences: read again only after a write, not
+  // from the store every frame.
+  if (const std::uint64_t n = engine::PrefChangeCount(); n != idleRulesSeen) {
+    idleRulesSeen = n;
+    idleAdsOn = CanShowAdsIngame();
+    idleAdsEvery = TimeShowAdsIngame();
+  }
+  if (!idleAdsOn) return;
   const float now = static_cast<float>(world().time().GameTime());
   if (engine::Input* input = engine::Input::Current())
     if (input->PointerPressed() || input->PointerReleased()) lastTimeShowAdIngame = now;
@@ -202,7 +210,7 @@ void BridgeController::Update() {
     lastTimeShowAdIngame = now;
     adsingame = true;
   }
-  if (now - lastTimeShowAdIngame >= TimeShowAdsIngame()) {
+  if (now - lastTimeShowAdIngame >= idleAdsEvery) {
     lastTimeShowAdIngame = now;
     ShowInterIdle();
   }

@@ -108,6 +108,10 @@ class BridgeController : public engine::Component {
   float lastTimeShowAd = 0;        // game seconds of the last interstitial close, or start-up
   float lastTimeShowAdIngame = 0;  // game seconds of the last idle reset, or start-up
   bool adsingame = false;
+  // The idle rule's two settings as last read, and the store's change count then.
+  std::uint64_t idleRulesSeen = ~std::uint64_t{0};
+  bool idleAdsOn = false;
+  float idleAdsEvery = 40;
   bool isLoadGameSuccess = false;
   bool isCheckFirebase = false;  // the analytics and remote-config services came up
   int amountOpen = 0;            // this launch's count, as stored in "Amount_Open"

@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Templates.h"
 #include "engine/core/World.h"
 #include "engine/ui/TweenTypes.h"
@@ -25,13 +26,20 @@ void BtnProp::Describe(engine::FieldTable<BtnProp>& t) {
 void BtnProp::SetBtnProp(int id, const std::string& sprite, const std::string& name, int costcoin,
                          int costWatchVideo) {
   Fill(id, sprite, name, costcoin, costWatchVideo, false);
-  engine::GameObject* root = engine::templates::Load(world(), "Props/" + name);
-  PropTemplate_ = root ? root->GetComponent<Prop>() : nullptr;
+  // The prop is built when the player first places it, not for every button of the shop.
+  const std::string path = "Props/" + name;
+  if (!engine::resources::Find(path, {".json"})) {
+    engine::Log::Error(engine::Cat("Template '", engine::LogValue(path), "' not found in content"));
+    PropTemplate_ = {};
+    return;
+  }
+  PropTemplate_ = engine::TemplateRef<Prop>(
+      path, [w = &world()](const std::string& p) { return engine::templates::Load(*w, p); });
 }
 
 void BtnProp::Click() {
   if (IsUnlocked()) {
-    if (Prop* prop = PropTemplate_) {
+    if (Prop* prop = PropTemplate_.Get()) {
       // Placing plays the click and closes the shop.
       if (GamePlayCTL::_instance) GamePlayCTL::_instance->CrePop_(prop);
     } else {

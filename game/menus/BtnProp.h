@@ -9,13 +9,14 @@
 // Stored: "PropUnLock", "WatchVideoStickPropShop" + ID. Main thread only.
 #include <string>
 
+#include "engine/core/TemplateRef.h"
 #include "game/menus/ShopButton.h"
 
 class Prop;
 
 class BtnProp : public ShopButton {
  public:
-  Prop* PropTemplate_ = nullptr;  // "Props/<Name>", or null
+  engine::TemplateRef<Prop> PropTemplate_;  // "Props/<Name>", built when first placed
 
   static void Describe(engine::FieldTable<BtnProp>& t);
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/TemplateRefCodec.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Input.h"
@@ -243,10 +244,13 @@ engine::Task GamePlayCTL::HideParticlesBriefly() {
   SetShown(ParticleMng_.Get(), true);
 }
 
+StickMan* GamePlayCTL::StickTemplate(int id) const { return engine::FindTemplateById(ListStickMan_, id); }
+
+Vehicle* GamePlayCTL::VehicleTemplate(int id) const { return engine::FindTemplateById(ListVehicle_, id); }
+
 StickMan* GamePlayCTL::FindStickTemplate() const {
   const int wanted = Func::_instance ? static_cast<int>(Func::_instance->StickManCurrent()) : 1;
-  for (StickMan* t : ListStickMan_)
-    if (t && t->ID == wanted) return t;
+  if (StickMan* t = StickTemplate(wanted)) return t;
   engine::Log::Error(engine::Cat("GamePlayCTL: no character template with ID ", wanted));
   return nullptr;
 }
@@ -328,12 +332,7 @@ void GamePlayCTL::InstanceVehicle_(int id, bool anim) {
   if (Vehicle* v = CurrentVehicle_.Get()) world().Destroy(&v->gameObject());
   CurrentVehicle_ = nullptr;
   if (id == 0) return;
-  Vehicle* tmpl = nullptr;
-  for (Vehicle* t : ListVehicle_)
-    if (t && t->ID == _idStringPose) {
-      tmpl = t;
-      break;
-    }
+  Vehicle* tmpl = VehicleTemplate(_idStringPose);
   if (!tmpl) {
     engine::Log::Warning(engine::Cat("GamePlayCTL: no vehicle template with ID ", _idStringPose));
     return;

@@ -35,6 +35,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Tasks.h"
+#include "engine/core/TemplateRef.h"
 #include "game/core/GameTypes.h"
 
 namespace engine {
@@ -62,8 +63,9 @@ class GamePlayCTL : public engine::Component {
   static GamePlayCTL* _instance;
 
   // ---- Scene data ---------------------------------------------------------
-  std::vector<StickMan*> ListStickMan_;  // character templates
-  std::vector<Vehicle*> ListVehicle_;    // vehicle templates
+  // Character and vehicle templates, built when first used (VehicleTemplate, FindStickTemplate).
+  std::vector<engine::TemplateRef<StickMan>> ListStickMan_;
+  std::vector<engine::TemplateRef<Vehicle>> ListVehicle_;
   engine::Ref<ForceBar> _forceBar;
   engine::Ref<CameraFl> CameraFl_;
   engine::Ref<engine::GameObject> ParentInstantiate_;  // the play root
@@ -123,6 +125,11 @@ class GamePlayCTL : public engine::Component {
   void FixedUpdate() override;
   void Update() override;
   void OnDestroy() override;
+
+  // The character / vehicle template with this ID, built on first use; null
+  // when there is none.
+  StickMan* StickTemplate(int id) const;
+  Vehicle* VehicleTemplate(int id) const;
 
   // ---- Operations -----------------------------------------------------------
   void StartGame();

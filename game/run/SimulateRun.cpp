@@ -140,17 +140,13 @@ GamePlayCTL* PrepareRun(engine::App& app, const SimulateRequest& request, std::s
     error = engine::Cat("--map ", request.map, ": no such map in the map catalog");
     return nullptr;
   }
-  bool characterFound = false;
-  for (StickMan* t : gp->ListStickMan_) characterFound |= t && t->ID == request.character;
-  if (!characterFound) {
+  if (!gp->StickTemplate(request.character)) {
     error = engine::Cat("--character ", request.character, ": no such character template");
     return nullptr;
   }
   std::string vehicleName = "None";
   if (request.vehicle != 0) {
-    Vehicle* found = nullptr;
-    for (Vehicle* t : gp->ListVehicle_)
-      if (t && t->ID == request.vehicle) found = t;
+    Vehicle* found = gp->VehicleTemplate(request.vehicle);
     const engine::Json* record = func->NodeVehicleShop(request.vehicle);
     if (!found || !record || !record->contains("NameVehicle")) {
       error = engine::Cat("--vehicle ", request.vehicle, ": no such vehicle (0 plays without one)");
@@ -241,14 +237,19 @@ SimulateResult PlayRun(engine::App& app, GamePlayCTL& run, const SimulateRequest
       for (const auto& b : vehicleBodies)
         if (b) result.vehicleTop = std::max(result.vehicleTop, b->Position().y - floor.top);
     // Below the floor it started on, above that floor's width: through it.
+    // A part lying in a pit against the floor's side wall is beside the floor,
+    // not through it (the floor's bounds reach a little past its faces), so a
+    // strip along each edge is left out.
     // Measured while the run shows (the end panel hides the bodies).
     if (floor.found && gp->ParentInstantiate_ && gp->ParentInstantiate_->ActiveInHierarchy()) {
+      constexpr float kEdge = 0.15f;  // m
       float sunk = 0;
       for (const auto* list : {&figureBodies, &vehicleBodies})
         for (const auto& b : *list) {
           if (!b) continue;
           const engine::Vec3 at = b->Position();
-          if (at.x >= floor.minX && at.x <= floor.maxX) sunk = std::max(sunk, floor.top - at.y);
+          if (at.x >= floor.minX + kEdge && at.x <= floor.maxX - kEdge)
+            sunk = std::max(sunk, floor.top - at.y);
         }
       result.sunk = sunk;
     }

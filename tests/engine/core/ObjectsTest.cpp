@@ -2,6 +2,7 @@
 // find, copies with remapped references, the object pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,61 @@ TEST_F(ObjectsTest, DisabledComponentGetsNoFrameHooksAndStartWaits) {
   world.Frame(1.f / 60);
   EXPECT_EQ(events,
             (std::vector<std::string>{"r:OnEnable", "r:Start", "r:FixedUpdate", "r:Update", "r:LateUpdate"}));
+}
+
+// Components waiting to start are looked at again only after a change, so
+// each way a waiting one can become due must still start it at the next
+// step, after frames in which nothing changed: a parent activated, a move
+// out from under an inactive parent, an enable from inside another's
+// Update, and a component added by another's Start.
+TEST_F(ObjectsTest, WaitingComponentsStartAfterEveryKindOfChange) {
+  struct Enabler : Component {
+    Component* target = nullptr;
+    void Update() override {
+      if (target) target->SetEnabled(true);
+      target = nullptr;
+    }
+  };
+  struct Adder : Component {
+    void Start() override { gameObject().AddComponent<Recorder>()->tag = "added"; }
+  };
+  GameObject* closed = world.CreateObject("Closed");
+  closed->SetActive(false);
+  GameObject* a = world.CreateObject("A", closed);
+  a->AddComponent<Recorder>()->tag = "a";
+  GameObject* b = world.CreateObject("B", closed);
+  b->AddComponent<Recorder>()->tag = "b";
+  GameObject* c = world.CreateObject("C");
+  auto* rc = c->AddComponent<Recorder>();
+  rc->tag = "c";
+  rc->SetEnabled(false);
+  GameObject* d = world.CreateObject("D", closed);
+  d->AddComponent<Adder>();
+  auto* enabler = world.CreateObject("E")->AddComponent<Enabler>();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) world.Frame(1.f / 60);
+  };
+  auto started = [&](const std::string& tag) {
+    return std::find(events.begin(), events.end(), tag + ":Start") != events.end();
+  };
+  frames(5);
+  EXPECT_FALSE(started("a") || started("b") || started("c") || started("added"));
+
+  b->transform().SetParent(nullptr);  // out from under the inactive parent
+  frames(3);
+  EXPECT_TRUE(started("b"));
+  EXPECT_FALSE(started("a") || started("c"));
+
+  enabler->target = rc;  // enabled from inside Update
+  frames(3);
+  EXPECT_TRUE(started("c"));
+  EXPECT_FALSE(started("a"));
+
+  closed->SetActive(true);
+  frames(1);
+  EXPECT_TRUE(started("a"));
+  frames(1);
+  EXPECT_TRUE(started("added")) << "a component added by a Start starts at the next step";
 }
 
 TEST_F(ObjectsTest, DestroyInsideUpdateIsDeferredToTheEndOfThePhase) {

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/TemplateRefCodec.h"
 #include "engine/core/Templates.h"
 
 using namespace engine;
@@ -53,6 +54,22 @@ struct Holder : Component {
   }
 };
 TW_REGISTER_COMPONENT(Holder)
+
+struct Numbered : Component {
+  int ID = 0;
+  static void Describe(FieldTable<Numbered>& t) { t.Field("ID", &Numbered::ID); }
+};
+TW_REGISTER_COMPONENT(Numbered)
+
+// A catalog of templates that are built only when asked for.
+struct Catalog : Component {
+  std::vector<TemplateRef<Numbered>> items;
+  TemplateRef<Numbered> single;
+  static void Describe(FieldTable<Catalog>& t) {
+    t.Field("items", &Catalog::items).Field("single", &Catalog::single);
+  }
+};
+TW_REGISTER_COMPONENT(Catalog)
 
 }  // namespace
 
@@ -228,6 +245,66 @@ TEST(TemplatesTest, NestedTemplatesOverridesAndTemplateReferences) {
   EXPECT_TRUE(log.Has(LogLevel::Error, "Loop.json: Loop/Me: template"));
   ASSERT_NE(loop->Find("Me"), nullptr);
   EXPECT_TRUE(loop->Find("Me")->Children().empty());
+}
+
+// A catalog names its templates without building them; each is built on
+// first use, once. Finding by ID builds the entry at ID - 1 alone when it
+// matches, and falls back to the others (in order) when the list is not in
+// ID order. Missing files and bad forms are error lines when the catalog is
+// read; a broken template or one without the component, when first used.
+TEST(TemplatesTest, TemplateRefsBuildOnFirstUseAndFindById) {
+  ContentDir content;
+  auto numbered = [](const char* name, int id) {
+    return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "Numbered", "ID": )" +
+           std::to_string(id) + "}]}";
+  };
+  content.Write("Props/One.json", numbered("One", 1));
+  content.Write("Props/Three.json", numbered("Three", 3));
+  content.Write("Props/Two.json", numbered("Two", 2));
+  content.Write("Props/Plain.json", R"({"name": "Plain"})");
+  content.Write("Props/Broken.json", R"({"name": )");
+  content.Write("Level/Catalog.json", R"({"name": "Catalog", "components": [{"type": "Catalog",
+    "items": [{"template": "Props/One"}, {"template": "Props/Three"}, {"template": "Props/Two"},
+              {"template": "Props/Plain"}, {"template": "Props/Broken"}, {"template": "Props/Gone"},
+              "Props/One", null],
+    "single": {"template": "Props/Two"}}]})");
+  World world;
+  LogCapture log;
+  GameObject* t = templates::Load(world, "Level/Catalog");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Catalog: items[5]: template 'Props/Gone' not found in content"));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Catalog: items[6]: expected {\"template\""));
+  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  log.Clear();
+  auto built = [&world](const char* path) { return world.TemplateCache().count(path) > 0; };
+  for (const char* path : {"Props/One", "Props/Two", "Props/Three", "Props/Plain", "Props/Broken"})
+    EXPECT_FALSE(built(path)) << path << " is built before it is used";
+
+  const Catalog& catalog = *t->GetComponent<Catalog>();
+  ASSERT_EQ(catalog.items.size(), 8u);
+  Numbered* one = FindTemplateById(catalog.items, 1);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one, templates::Load(world, "Props/One")->GetComponent<Numbered>());
+  EXPECT_FALSE(built("Props/Three") || built("Props/Two")) << "the entry at ID - 1 matched alone";
+
+  Numbered* two = FindTemplateById(catalog.items, 2);
+  ASSERT_NE(two, nullptr) << "found past an entry out of ID order";
+  EXPECT_EQ(two->ID, 2);
+  EXPECT_EQ(catalog.single.Get(), two) << "the same template once per world";
+  EXPECT_FALSE(built("Props/Plain")) << "the search stops at the match";
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+  EXPECT_EQ(FindTemplateById(catalog.items, 9), nullptr);
+  EXPECT_EQ(FindTemplateById(catalog.items, 0), nullptr);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Template 'Props/Plain' has no component of the wanted type"));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Broken.json"));
+  const int errors = log.Count(LogLevel::Error);
+  EXPECT_EQ(FindTemplateById(catalog.items, 9), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error), errors) << "a failed entry is tried once";
+
+  // A copy of the catalog (a copied scene object) shares the built templates.
+  GameObject* copy = world.Instantiate(*t);
+  EXPECT_EQ(copy->GetComponent<Catalog>()->items[2].Get(), two);
 }
 
 // Files that once wrote into freed memory, overflowed the stack or converted

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
@@ -166,6 +168,62 @@ TEST_F(RendererTest, TexturesComeFromContentOnceAndMissingOnesWarnOnce) {
   r_->BeginFrame(Color::Black());
   r_->DrawTexture(*stripe, {0, 0, 40, 20});
   EXPECT_PIXEL(*this, 20, 3, kRed);
+  paths::SetContentRoots(saved);
+}
+
+// A picture file gives its size from its header when loaded and is decoded
+// when first drawn; a file whose header reads but whose pixels do not warns
+// then, once, and draws nothing. A device reset leaves undrawn pictures for later.
+TEST_F(RendererTest, PictureFilesAreDecodedWhenFirstDrawn) {
+  auto saved = paths::ContentRoots();
+  paths::SetContentRoots({dir_.string()});
+  fs::create_directories(dir_ / "Sprites");
+  {
+    Image img(6, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 6; ++x) img.Set(x, y, {255, 0, 0, 255});
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), 6, 3, 32, 24, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_EQ(IMG_SavePNG(s, (dir_ / "Sprites/Red.png").string().c_str()), 0);
+    SDL_FreeSurface(s);
+  }
+  // The same header with the image data cut off.
+  {
+    std::ifstream in(dir_ / "Sprites/Red.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(dir_ / "Sprites/Cut.png", std::ios::binary) << bytes.substr(0, 33);
+  }
+  std::ofstream(dir_ / "Sprites/Text.png") << "not a picture at all, just some words";
+
+  LogCapture log;
+  const Texture* red = r_->LoadTexture("Sprites/Red");
+  const Texture* cut = r_->LoadTexture("Sprites/Cut");
+  ASSERT_TRUE(red && cut);
+  EXPECT_EQ(r_->LoadTexture("Sprites/Text"), nullptr) << "no header: decoded at once, refused";
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(red->Pending() && cut->Pending());
+  EXPECT_EQ(red->Width(), 6);
+  EXPECT_EQ(red->Height(), 3);
+  EXPECT_EQ(cut->Width(), 6) << "the size is known before the pixels";
+
+  r_->HandleDeviceReset();
+  EXPECT_TRUE(red->Pending());
+  r_->BeginFrame(Color::Black());
+  r_->DrawTexture(*red, {0, 0, 30, 15});
+  r_->DrawTexture(*cut, {30, 0, 30, 15});
+  EXPECT_FALSE(red->Pending());
+  EXPECT_PIXEL(*this, 15, 7, kRed);
+  EXPECT_PIXEL(*this, 45, 7, kBlack);  // a picture that does not decode draws nothing
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "Cut.png"));
+  r_->DrawTexture(*cut, {30, 0, 30, 15});
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2) << "warned once";
+
+  r_->HandleDeviceReset();
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2) << "the broken one is not read again";
+  r_->BeginFrame(Color::Black());
+  r_->DrawTexture(*red, {0, 0, 30, 15});
+  EXPECT_PIXEL(*this, 15, 7, kRed);  // a decoded picture is decoded again for the new device
   paths::SetContentRoots(saved);
 }
 

@@ -171,6 +171,23 @@ TEST(UIInput, PressReleaseAndClick) {
   EXPECT_EQ(n.click, 1);
 }
 
+// Before any pointer has shown up nothing is under it, not even an element
+// over the frame's corner where the pointer position starts; a hovering mouse
+// counts from its first move.
+TEST(UIInput, NoPointerIsOverTheInterfaceUntilOneShowsUp) {
+  UIScene s(false);
+  ButtonCounts n;
+  AddButton(s, "Everything", {0, 0}, {5000, 5000}, n);
+  s.Frames(3);
+  EXPECT_FALSE(s.input->PointerSeen());
+  EXPECT_FALSE(s.input->PointerOverUI()) << "the start position (0, 0) is no pointer";
+  s.input->InjectPointerMove(UIScene::Pixel({0, 0}));
+  s.Frame();
+  EXPECT_TRUE(s.input->PointerSeen());
+  EXPECT_TRUE(s.input->PointerOverUI());
+  EXPECT_EQ(n.press, 0);
+}
+
 TEST(UIInput, MessageButtonsAndToggles) {
   UIScene s(false);
   auto* item = s.Add("Item", {0, 400})->AddComponent<ShopItem>();
