@@ -168,7 +168,8 @@ GamePlayCTL* PrepareRun(engine::App& app, const SimulateRequest& request, std::s
     Map* pinned = LevelCTL::LoadMapTemplate(request.map, request.mapTemplate);
     BtnLevel* button = LevelCTL::_instance ? LevelCTL::_instance->LevelButton(request.map) : nullptr;
     if (!pinned || !button) {
-      error = engine::Cat("map template '", request.mapTemplate, "' could not be built for map ", request.map);
+      error =
+          engine::Cat("map template '", request.mapTemplate, "' could not be built for map ", request.map);
       return nullptr;
     }
     button->ThisMap_ = pinned;

@@ -57,7 +57,8 @@ TEST_F(VehicleFleet, APinnedMapTemplateIsPlayedUnderTheMapsIdOrRefused) {
   ASSERT_NE(run, nullptr) << error;
   ASSERT_NE(run->MapCurrent.Get(), nullptr);
   EXPECT_EQ(run->MapCurrent->ID, 1);
-  EXPECT_EQ(run->MapCurrent->gameObject().Name().rfind("Crash Road", 0), 0u) << run->MapCurrent->gameObject().Name();
+  EXPECT_EQ(run->MapCurrent->gameObject().Name().rfind("Crash Road", 0), 0u)
+      << run->MapCurrent->gameObject().Name();
 
   ReopenWithDefaultSeed();
   request.mapTemplate = "Test/No Such Road";
