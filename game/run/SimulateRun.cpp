@@ -15,8 +15,10 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Input.h"
 #include "engine/ui/UISystem.h"
+#include "game/menus/BtnLevel.h"
 #include "game/menus/LevelCTL.h"
 #include "game/progress/Func.h"
+#include "game/props/Map.h"
 #include "game/props/PropUtil.h"
 #include "game/ragdoll/StickMan.h"
 #include "game/ragdoll/StickManPart.h"
@@ -161,6 +163,17 @@ GamePlayCTL* PrepareRun(engine::App& app, const SimulateRequest& request, std::s
 
   func->SetStickManCurrent(static_cast<float>(request.character));
   app.Step(kFrame);  // every controller starts
+  if (!request.mapTemplate.empty()) {
+    // Played under the map's own button, so score, best and coins stay the map's.
+    Map* pinned = LevelCTL::LoadMapTemplate(request.map, request.mapTemplate);
+    BtnLevel* button = LevelCTL::_instance ? LevelCTL::_instance->LevelButton(request.map) : nullptr;
+    if (!pinned || !button) {
+      error =
+          engine::Cat("map template '", request.mapTemplate, "' could not be built for map ", request.map);
+      return nullptr;
+    }
+    button->ThisMap_ = pinned;
+  }
   if (!LevelCTL::_instance || !LevelCTL::_instance->PlayMap(request.map)) {
     error = engine::Cat("--map ", request.map, ": the map could not be built");
     return nullptr;

@@ -24,6 +24,9 @@ struct SimulateRequest {
   int pose = 0;            // index in the pose list of the vehicle
   float force = 1;         // force bar value, 0..1
   double maxSeconds = 60;  // game seconds after the launch before giving up, in (0, kMaxSimulateSeconds]
+  // A map template under Level/ built in the place of the one the map
+  // catalog names for `map` (tests pin a layout with it); empty: the catalog's.
+  std::string mapTemplate;
 };
 
 // The longest run simulate plays (game seconds): an hour, far beyond any run

@@ -71,7 +71,7 @@ progress() { value ProcessMissionDay | python3 -c "import json,sys; p=json.load(
 coins() { value Coin | python3 -c 'import sys; print(int(float(sys.stdin.read())))'; }
 
 # Day 1, 10:00 in +07:00: the day's missions and day 1 of the bonus; a run of the first map.
-launch 1 800 --panel EndPanel
+launch 1 1200 --panel EndPanel
 grep -q "New Mission" "$data/log.txt" || fail "no missions were drawn: $(grep -i mission "$data/log.txt" | tail -3)"
 grep -q "Daily bonus: day 1 of the cycle" "$data/log.txt" || fail "day 1 of the daily bonus did not open"
 grep -q "Run on map 1 ended" "$data/log.txt" || fail "the run did not end: $(tail -3 "$data/log.txt")"

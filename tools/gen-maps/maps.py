@@ -71,26 +71,29 @@ def city_backdrop(m, far="#8fa3bf", near="#6c7a8f", y=0.0):
 
 
 def hill_road():
-    # The first map: a ramp and a tall stone wall across the road. A vehicle
-    # stops dead on the wall and its rider is thrown over it; the bombs behind
-    # the wall go off only when something hits them at 10 m/s or more.
+    # The first map: a ditch at the start that a weak launch rolls into, then
+    # a ramp and a stone wall across the road. A strong launch clears the
+    # ditch, the vehicle stops dead on the wall and its rider is thrown over
+    # it onto the road that goes on down the hill behind it.
     m = Map("Hill Road", 1, GREEN, x_min=-35, x_max=85, y_min=-16)
-    m.ground(-25, 75, 0, bottom=-5, art=False)
-    m.ground(-47, 97, 0)                                  # the picture of the same road, down to the floor
-    m.children[-1]["components"] = [c for c in m.children[-1]["components"]
-                                    if c["type"] not in ("BoxCollider", "Ground")]
+    x = gate(m, depth=2.0)
+    wall, low = 24, -6.0                                  # the wall's centre, the road at the foot of the hill
+    m.ground(x, wall + 0.6, 0)
     ramp = [[-4, -1.5], [4, -1.5], [4, 1.5]]              # the ramp, a drop behind it
-    m.children.append(node("Ramp", tag="Ground", pos=(6, 1.5), comps=[
+    m.children.append(node("Ramp", tag="Ground", pos=(12, 1.5), comps=[
         comp("PolygonCollider", points=ramp, friction=0.6), comp("Ground"),
         spr(shape={"pixelsPerUnit": 50, "size": [8, 3], "shapes": [poly(ramp, "#ffb74d", "#8d5524", 0.08)]},
             order=2)]))
-    m.block(24, 5, 1.2, 10, "#90a4ae", "#455a64", name="Wall", friction=0.6)
-    m.block(-24, 7, 1.2, 14, "#90a4ae", "#455a64", name="WallStart", friction=0.6)
-    m.block(74, 7, 1.2, 14, "#90a4ae", "#455a64", name="WallEnd", friction=0.6)
-    m.holder(14, 0)
-    m.holder(19, 0)
-    m.holder(40, 0)
-    m.holder(52, 0)
+    m.block(wall, 2.5, 1.2, 5, "#90a4ae", "#455a64", name="Wall", friction=0.6)
+    foot = wall + 18.6
+    m.slope(wall + 0.6, 0, foot, low)                     # the road down the hill
+    m.ground(foot, 74, low)
+    m.block(74, low + 7, 1.2, 14, "#90a4ae", "#455a64", name="WallEnd", friction=0.6)
+    m.ground(74, 97, low)
+    m.holder(x + 3, 0)
+    m.holder(wall - 5, 0)
+    m.holder(foot + 4, low)
+    m.holder(foot + 16, low)
     hills_backdrop(m)
     return m
 

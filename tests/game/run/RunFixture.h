@@ -29,6 +29,12 @@ namespace run_test {
 
 constexpr float kFrame = 1.f / 60.f;
 
+// A test road under Level/Test (in no catalog): the first map's old layout,
+// a ramp and a stone wall at x = 24 on a flat road, kept as it was so tests
+// that need those exact colliders do not pin the shipped map. Played with
+// SimulateRequest::mapTemplate.
+constexpr const char* kCrashRoad = "Test/Crash Road";
+
 inline std::filesystem::path FreshDir(const std::string& tag) {
   static std::atomic<int> counter{0};
   auto dir = std::filesystem::temp_directory_path() /

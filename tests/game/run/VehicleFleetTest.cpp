@@ -1,6 +1,6 @@
 // Every vehicle of the catalog as the player gets it: its template, every pose
 // of its pose list fitting it (a grip, no body part inside the vehicle), and a
-// full-force run on the first map that breaks it on the wall and throws the
+// full-force run on the crash road that breaks it on the wall and throws the
 // figure off.
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@
 namespace run_test {
 namespace {
 
-// World x of the first map's wall face (the wall is 1.2 m thick, centred on 24).
+// World x of the crash road's wall face (the wall is 1.2 m thick, centred on 24).
 constexpr float kWallFace = 23.3f;
 
 class VehicleFleet : public RunScene {
@@ -47,9 +47,29 @@ TEST_F(VehicleFleet, EveryCatalogVehicleHasOneTemplate) {
   EXPECT_EQ(templates.size(), ids.size());
 }
 
+// A pinned template is built under the map's own ID (score, best and coins
+// stay the map's); one that does not exist refuses the run.
+TEST_F(VehicleFleet, APinnedMapTemplateIsPlayedUnderTheMapsIdOrRefused) {
+  SimulateRequest request;
+  request.mapTemplate = kCrashRoad;
+  std::string error;
+  GamePlayCTL* run = PrepareRun(*app(), request, error);
+  ASSERT_NE(run, nullptr) << error;
+  ASSERT_NE(run->MapCurrent.Get(), nullptr);
+  EXPECT_EQ(run->MapCurrent->ID, 1);
+  EXPECT_EQ(run->MapCurrent->gameObject().Name().rfind("Crash Road", 0), 0u)
+      << run->MapCurrent->gameObject().Name();
+
+  ReopenWithDefaultSeed();
+  request.mapTemplate = "Test/No Such Road";
+  EXPECT_EQ(PrepareRun(*app(), request, error), nullptr);
+  EXPECT_NE(error.find("Test/No Such Road"), std::string::npos) << error;
+}
+
 TEST_F(VehicleFleet, EveryPoseFitsItsVehicle) {
   for (int id = 1; id <= 19; ++id) {
     SimulateRequest request;
+    request.mapTemplate = kCrashRoad;
     request.vehicle = id;
     for (request.pose = 0;; ++request.pose) {
       std::string error;
@@ -71,6 +91,7 @@ TEST_F(VehicleFleet, EveryPoseFitsItsVehicle) {
 TEST_F(VehicleFleet, FullForceBreaksEveryVehicleOnTheWallAndThrowsTheFigureOff) {
   for (int id = 1; id <= 19; ++id) {
     SimulateRequest request;
+    request.mapTemplate = kCrashRoad;
     request.vehicle = id;
     request.force = 1;
     request.maxSeconds = 30;
@@ -106,6 +127,7 @@ TEST_F(VehicleFleet, EjectLetsGoAndJumpsOffWhole) {
   // Riders with fixed feet and without, on light and heavy vehicles.
   for (int id : {2, 10, 14, 17}) {
     SimulateRequest request;
+    request.mapTemplate = kCrashRoad;
     request.vehicle = id;
     request.force = 0.5f;
     request.maxSeconds = 30;
