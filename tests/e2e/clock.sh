@@ -34,8 +34,11 @@ launch() {  # zone, extra environment, flags...
   env TZ="$zone" "$@" >"$work/stdout" 2>"$work/stderr" || fail "the launch exited with $?: $(tail -5 "$work/stderr")"
 }
 
+# Headless frames do not wait for the network: a launch that must hear the
+# server gets frames enough for a loaded machine (the first request also
+# loads the HTTP library).
 # First launch at 18:05:09 in +07:00, in a locale with other digits and separators.
-launch '<+07>-7' LC_ALL=ar_EG.UTF-8 "$game" --headless --frames 120 --data-dir "$data" --time-server "$url"
+launch '<+07>-7' LC_ALL=ar_EG.UTF-8 "$game" --headless --frames 600 --data-dir "$data" --time-server "$url"
 grep -q "Clock anchored to the server time: 07/03/2026 18:05:09 (isCheckedTimeOnline)" "$data/log.txt" \
   || fail "the clock did not anchor to the server: $(grep -i 'time' "$data/log.txt" | tail -5)"
 [ "$(value timeZone)" = "+07:00" ] || fail "timeZone is '$(value timeZone)'"
@@ -51,7 +54,7 @@ grep -q '"name":"retent_type","value":"0"' "$data/analytics.jsonl" || fail "rete
 # The next day, one hour later, with the device moved to +09:00: the day is
 # counted in +07:00 (19:05:09), and 1.04 days round up to 2.
 echo "Sun, 08 Mar 2026 12:05:09 GMT" > "$work/date"
-launch '<+09>-9' "$game" --headless --frames 120 --data-dir "$data" --time-server "$url"
+launch '<+09>-9' "$game" --headless --frames 600 --data-dir "$data" --time-server "$url"
 [ "$(value timeZone)" = "+07:00" ] || fail "the first launch's zone was replaced: '$(value timeZone)'"
 [ "$(value FirstLoginDay)" = "08/03/2026 19:05:09" ] || fail "FirstLoginDay is '$(value FirstLoginDay)' on day 2"
 [ "$(value FirstLoginWeek)" = "07/03/2026 00:00:00" ] || fail "a Sunday started a new week: '$(value FirstLoginWeek)'"

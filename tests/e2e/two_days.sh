@@ -106,7 +106,7 @@ launch 3 200
 
 # Day 2: other missions, no progress, day 2 of the bonus.
 echo "Sun, 08 Mar 2026 04:00:00 GMT" > "$work/date"
-launch 4 300 --panel DailyBonus
+launch 4 600 --panel DailyBonus
 second="$(day_ids)"
 [ "$second" != "$first" ] || fail "day 2 drew the same missions: $second"
 grep -q "Daily bonus: day 2 of the cycle" "$data/log.txt" || fail "day 2 of the daily bonus did not open"
