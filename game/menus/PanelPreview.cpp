@@ -15,6 +15,10 @@
 #include "game/menus/MainMenuCTL.h"
 #include "game/props/PropHolder.h"
 #include "game/run/GamePlayCTL.h"
+#include "game/timeservice/MyTime.h"
+#include "game/timeservice/TimeServers.h"
+
+#include <chrono>
 
 namespace {
 
@@ -76,6 +80,15 @@ engine::Task PanelPreview::Walk() {
   const bool toShop =
       panel == "VehicleShop" || panel == "CharacterShop" || panel == "PropShop" || panel == "VehicleShopRun";
   const bool toRun = panel == "Pause" || panel == "EndPanel" || panel == "VehicleSuggestion" || toShop;
+  // Headless frames do not wait for the network: with a time server given,
+  // the walk waits (up to 20 s of wall time) for the clock to settle the day,
+  // so a slow first answer on a loaded machine does not take the walk past
+  // the menu before the day's bonus opens.
+  if (TimeServerOverridden()) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(MyTime::instance && MyTime::instance->isDoneStart) && std::chrono::steady_clock::now() < giveUp)
+      co_await engine::NextFrame();
+  }
   // With a time server a new day opens the daily bonus over the main menu:
   // it is closed first (up to two seconds for the clock to decide).
   bool closedDaily = false;

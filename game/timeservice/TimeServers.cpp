@@ -62,6 +62,11 @@ void ClearTimeServerOverride() {
   gOverride.reset();
 }
 
+bool TimeServerOverridden() {
+  std::lock_guard lock(gMutex);
+  return gOverride.has_value();
+}
+
 std::string HostOfAddress(std::string_view url) {
   if (const auto scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
   if (const auto end = url.find_first_of("/?#"); end != std::string_view::npos) url = url.substr(0, end);

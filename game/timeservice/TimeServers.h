@@ -19,6 +19,8 @@ std::vector<std::string> TimeServerAddresses();
 // the override as it was, when one is not.
 bool OverrideTimeServerAddresses(std::vector<std::string> urls);
 void ClearTimeServerOverride();
+// Whether `--time-server` (or a test) replaced the list for this launch.
+bool TimeServerOverridden();
 
 // The host of an address: the scheme, user, port and path removed
 // ("https://www.example.org:443/x" -> "www.example.org", "[::1]" -> "::1").
