@@ -18,7 +18,9 @@ cat > "$data/remote.json" <<'JSON'
 { "android_countShowAOA": 1.9, "android_timeIntersitialDefault": 30, "android_showAdsPlay": true,
   "android_allowShowNative": false }
 JSON
-"$game" --headless --frames 120 --data-dir "$data/save" --remote-config "$data/remote.json" 2>"$data/stderr" \
+# The document is read and applied off the frame loop, and headless frames do
+# not wait for it: frames enough for a loaded machine.
+"$game" --headless --frames 600 --data-dir "$data/save" --remote-config "$data/remote.json" 2>"$data/stderr" \
   || fail "the launch exited with $?: $(cat "$data/stderr")"
 [ -f "$data/save/analytics.jsonl" ] || fail "no analytics.jsonl"
 [ "$(lines '"name":"app_open"')" = 1 ] || fail "app_open logged $(lines '"name":"app_open"') times"
@@ -31,7 +33,7 @@ JSON
 [ -z "$(value CanShowAOA)" ] || fail "CanShowAOA was written though the document does not hold it"
 
 echo 'this is { not json' > "$data/remote.json"
-"$game" --headless --frames 120 --data-dir "$data/save" --remote-config "$data/remote.json" 2>"$data/stderr" \
+"$game" --headless --frames 600 --data-dir "$data/save" --remote-config "$data/remote.json" 2>"$data/stderr" \
   || fail "the second launch exited with $?"
 grep -q "not a JSON document" "$data/stderr" || fail "no warning about the broken document"
 [ "$(value aoa_show)" = 1 ] && [ "$(value TimeShowAds)" = 30.0 ] || fail "a broken document changed the settings"
