@@ -1,5 +1,6 @@
 #include "engine/core/SceneManager.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -116,7 +117,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int index) {
       ++done;
       op->progress_ = 0.9f * static_cast<float>(done) / static_cast<float>(done + pending.size() + 1);
     }
-    op->progress_ = 0.9f;
+    // 0.9 ("loaded, waiting for activation") is set by the main thread once
+    // this result can be taken, so activation allowed then builds the scene
+    // on the next frame.
     return true;
   });
   async_.push_back(std::move(p));
@@ -132,6 +135,7 @@ void SceneManager::PreFrame(World&) {
   for (size_t i = 0; i < async_.size();) {
     Pending& p = *async_[i];
     bool ready = p.work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (ready) p.op->progress_ = std::max(p.op->progress_.load(), 0.9f);
     if (!ready || !p.op->AllowSceneActivation()) {
       ++i;
       continue;
