@@ -1,6 +1,7 @@
 // Records: registration of colliders and bodies, binding colliders to the
 // Bullet object they are part of, and the small lookups records need.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/physics/detail/PhysicsImpl.h"
 
@@ -242,9 +243,23 @@ int PhysicsImpl::Depth(const GameObject& o) {
 
 std::uint64_t PhysicsImpl::ChainVersion(const GameObject& o) const { return ChainBelow(o, nullptr); }
 
+namespace {
+// Spreads an object's address over 64 bits, so that the chain value below
+// also changes when the same number of moves sits on other parents.
+std::uint64_t Identity(const GameObject* o) {
+  std::uint64_t x = reinterpret_cast<std::uintptr_t>(o);
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+}  // namespace
+
+// Changes with every move of the object or an ancestor below `stop`, and
+// with a new parent: a plain sum of the versions would stay the same when
+// an object moves under a parent that has been moved as often as the old one.
 std::uint64_t PhysicsImpl::ChainBelow(const GameObject& o, const GameObject* stop) {
   std::uint64_t sum = 0;
-  for (const GameObject* p = &o; p && p != stop; p = p->Parent()) sum += p->transform().Version();
+  for (const GameObject* p = &o; p && p != stop; p = p->Parent()) sum += p->transform().Version() + Identity(p);
   return sum;
 }
 
