@@ -21,7 +21,9 @@
 // run of about 7 s. The game binary is found beside this one (../app) or
 // through TW_GAME.
 // BM_BusiestMapPhysicsStep times one physics step there, a second after the
-// launch, while the crash is under way (step_us, bodies, contacts).
+// launch, while the crash is under way (step_us, bodies, contacts, and what
+// Bullet works on: awake bodies, kinematic objects, constraints and their
+// rows, broadphase pairs, manifolds with points).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -37,6 +39,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/PhysicsImpl.h"
 #include "game/run/ForceBar.h"
 #include "game/run/GamePlayCTL.h"
 #include "game/run/SimulateRun.h"
@@ -207,6 +210,31 @@ void BM_BusiestMapPhysicsStep(benchmark::State& state) {
     physics->FixedStep(app.world(), 1.f / 60.f);
     spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
+  // What Bullet works on in that step: awake dynamic bodies, kinematic
+  // objects (triggers riding bodies among them), constraint rows, broadphase
+  // pairs and manifolds with points.
+  btDiscreteDynamicsWorld& dw = *physics->Impl().dw;
+  int awake = 0, kinematic = 0, rows = 0, manifolds = 0;
+  const btCollisionObjectArray& objects = dw.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    if (objects[i]->isKinematicObject()) ++kinematic;
+    if (!objects[i]->isStaticOrKinematicObject() && objects[i]->isActive()) ++awake;
+  }
+  for (int i = 0; i < dw.getNumConstraints(); ++i) {
+    btTypedConstraint* c = dw.getConstraint(i);
+    if (!c->isEnabled()) continue;
+    btTypedConstraint::btConstraintInfo1 info;
+    c->getInfo1(&info);
+    rows += info.m_numConstraintRows;
+  }
+  for (int i = 0; i < dw.getDispatcher()->getNumManifolds(); ++i)
+    manifolds += dw.getDispatcher()->getManifoldByIndexInternal(i)->getNumContacts() > 0 ? 1 : 0;
+  state.counters["awake"] = awake;
+  state.counters["kinematic"] = kinematic;
+  state.counters["constraints"] = dw.getNumConstraints();
+  state.counters["rows"] = rows;
+  state.counters["pairs"] = dw.getPairCache()->getNumOverlappingPairs();
+  state.counters["manifolds"] = manifolds;
   const auto stats = physics->GetStats();
   state.counters["step_us"] = spent / static_cast<double>(state.iterations()) * 1e6;
   state.counters["bodies"] = stats.bodies;
