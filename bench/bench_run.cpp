@@ -83,7 +83,8 @@ void PlayRuns(benchmark::State& state, int map, int vehicle) {
     auto t1 = std::chrono::steady_clock::now();
     // The last frame of the run proper: what follows is the end panel's count.
     auto runEnd = t1;
-    auto result = PlayRun(app, *run, request, [&runEnd](double) { runEnd = std::chrono::steady_clock::now(); });
+    auto result =
+        PlayRun(app, *run, request, [&runEnd](double) { runEnd = std::chrono::steady_clock::now(); });
     auto t2 = std::chrono::steady_clock::now();
     panelTotal += std::chrono::duration<double>(t2 - runEnd).count();
     ended &= result.ended;

@@ -259,7 +259,8 @@ std::uint64_t Identity(const GameObject* o) {
 // an object moves under a parent that has been moved as often as the old one.
 std::uint64_t PhysicsImpl::ChainBelow(const GameObject& o, const GameObject* stop) {
   std::uint64_t sum = 0;
-  for (const GameObject* p = &o; p && p != stop; p = p->Parent()) sum += p->transform().Version() + Identity(p);
+  for (const GameObject* p = &o; p && p != stop; p = p->Parent())
+    sum += p->transform().Version() + Identity(p);
   return sum;
 }
 

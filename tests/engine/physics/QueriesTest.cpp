@@ -135,10 +135,13 @@ TEST_F(QueriesTest, AQueryRightAfterAnotherSeesEveryMoveMadeBetweenThem) {
     GameObject* object;
     Vec3 to;
   };
+  auto moveOwn = [&] { a->transform().SetPosition({0, 30, 0}); };
+  auto moveParent = [&] { holder->transform().SetPosition({5, 10, 0}); };
+  auto reparent = [&] { child->transform().SetParent(&other->transform(), false); };
   const Case cases[] = {
-      {"a static collider's own transform", [&] { a->transform().SetPosition({0, 30, 0}); }, a, {0, 30, 0}},
-      {"its parent", [&] { holder->transform().SetPosition({5, 10, 0}); }, child, {5, 10, 0}},
-      {"a new parent", [&] { child->transform().SetParent(&other->transform(), false); }, child, {0, -10, 0}},
+      {"a static collider's own transform", moveOwn, a, {0, 30, 0}},
+      {"its parent", moveParent, child, {5, 10, 0}},
+      {"a new parent", reparent, child, {0, -10, 0}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
