@@ -244,13 +244,11 @@ int PhysicsImpl::Depth(const GameObject& o) {
 std::uint64_t PhysicsImpl::ChainVersion(const GameObject& o) const { return ChainBelow(o, nullptr); }
 
 namespace {
-// Spreads an object's address over 64 bits, so that the chain value below
-// also changes when the same number of moves sits on other parents.
+// Spreads an object's address over 64 bits (an odd factor: two objects never
+// share a value), so that the chain value below also changes when the same
+// number of moves sits on other parents.
 std::uint64_t Identity(const GameObject* o) {
-  std::uint64_t x = reinterpret_cast<std::uintptr_t>(o);
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o)) * 0x9e3779b97f4a7c15ull;
 }
 }  // namespace
 
