@@ -48,7 +48,8 @@ const MixerApi& Mixer() {
     void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
       const char* why = dlerror();
-      a.error = Cat("the sound library ", kMixerLibrary, " could not be opened: ", why ? why : "unknown reason");
+      a.error =
+          Cat("the sound library ", kMixerLibrary, " could not be opened: ", why ? why : "unknown reason");
       return a;
     }
     bool ok = true;

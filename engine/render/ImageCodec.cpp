@@ -97,7 +97,8 @@ bool ReadPng(PngState& state, Image& out, std::vector<png_bytep>& rows) {
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4) png_error(png, "unexpected pixel layout");
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4)
+    png_error(png, "unexpected pixel layout");
   out = Image(static_cast<int>(w), static_cast<int>(h));
   rows.resize(h);
   for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.rgba.data() + static_cast<std::size_t>(y) * w * 4;
@@ -131,10 +132,12 @@ bool WritePng(PngState& state, const Image& image) {
   }
   png_set_write_fn(png, &state, PngWrite, PngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   const auto stride = static_cast<std::size_t>(image.width) * 4;
-  for (int y = 0; y < image.height; ++y) png_write_row(png, image.rgba.data() + static_cast<std::size_t>(y) * stride);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, image.rgba.data() + static_cast<std::size_t>(y) * stride);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -169,7 +172,8 @@ bool IsJpeg(std::span<const std::uint8_t> bytes) {
 }
 
 // RGB rows through `row` (owned by the caller) into RGBA with alpha 255.
-bool ReadJpeg(std::span<const std::uint8_t> bytes, JpegError& err, Image& out, std::vector<std::uint8_t>& row) {
+bool ReadJpeg(std::span<const std::uint8_t> bytes, JpegError& err, Image& out,
+              std::vector<std::uint8_t>& row) {
   jpeg_decompress_struct cinfo;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegExit;
@@ -289,8 +293,7 @@ std::optional<std::vector<std::uint8_t>> Encode(const Image& image, Format forma
     SetError(error, "the image has no valid pixels");
     return std::nullopt;
   }
-  if (format == Format::Jpeg &&
-      (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION)) {
+  if (format == Format::Jpeg && (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION)) {
     SetError(error, "the image is too large for JPEG");
     return std::nullopt;
   }
