@@ -45,6 +45,7 @@ constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
 const MixerApi& Mixer() {
   static const MixerApi api = [] {
     MixerApi a;
+    dlerror();  // a reason left over from an earlier dlopen (SDL tries many) is not ours
     void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
       const char* why = dlerror();
