@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -340,14 +339,17 @@ std::optional<Image> Decode(std::span<const std::uint8_t> bytes, std::string* er
 }
 
 std::optional<Image> DecodeFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    SetError(error, "cannot read the file");
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    SetError(error, "cannot open the file");
     return std::nullopt;
   }
-  if (!in.is_open()) {
-    SetError(error, "cannot open the file");
+  const std::streamoff size = in.tellg();
+  std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+  in.seekg(0);
+  if (size < 0 ||
+      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    SetError(error, "cannot read the file");
     return std::nullopt;
   }
   return Decode(bytes, error);
