@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <string_view>
 
 #include "engine/core/Files.h"
@@ -27,6 +28,22 @@ constexpr unsigned kMaxSide = 16384;
 
 void SetError(std::string* error, const std::string& what) {
   if (error) *error = what;
+}
+
+// The pixels of a decoded picture (and its row table or scratch row); false
+// when the memory is not there. Never throws: it runs between the libraries'
+// setjmp and their calls.
+bool Allocate(Image& out, int w, int h, std::vector<std::uint8_t*>* rows,
+              std::vector<std::uint8_t>* scratch = nullptr, std::size_t scratchSize = 0) {
+  try {
+    out = Image(w, h);
+    if (rows) rows->resize(static_cast<std::size_t>(h));
+    if (scratch) scratch->resize(scratchSize);
+    return true;
+  } catch (const std::bad_alloc&) {
+    out = Image();
+    return false;
+  }
 }
 
 // ---- PNG ------------------------------------------------------------------
@@ -98,8 +115,7 @@ bool ReadPng(PngState& state, Image& out, std::vector<png_bytep>& rows) {
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4)
     png_error(png, "unexpected pixel layout");
-  out = Image(static_cast<int>(w), static_cast<int>(h));
-  rows.resize(h);
+  if (!Allocate(out, static_cast<int>(w), static_cast<int>(h), &rows)) png_error(png, "not enough memory");
   for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.rgba.data() + static_cast<std::size_t>(y) * w * 4;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
@@ -194,8 +210,11 @@ bool ReadJpeg(std::span<const std::uint8_t> bytes, JpegError& err, Image& out,
   }
   jpeg_start_decompress(&cinfo);
   const unsigned w = cinfo.output_width;
-  out = Image(static_cast<int>(w), static_cast<int>(cinfo.output_height));
-  row.resize(static_cast<std::size_t>(w) * 3);
+  if (!Allocate(out, static_cast<int>(w), static_cast<int>(cinfo.output_height), nullptr, &row, w * 3)) {
+    std::snprintf(err.message, sizeof err.message, "%s", "not enough memory");
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
     const std::size_t y = cinfo.output_scanline;
     JSAMPROW line = row.data();
