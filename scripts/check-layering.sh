@@ -5,7 +5,7 @@
 #     subsystem and the game's shared types; subsystems reach each other from
 #     their sources.
 #  3. Game code uses the engine's image codec and cryptography module, never
-#     SDL_image or OpenSSL directly.
+#     an image library (libpng, libjpeg, SDL_image) or OpenSSL directly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
@@ -36,7 +36,7 @@ while IFS= read -r header; do
 done < <(find game -name '*.h' | sort)
 [ "$fail" = 0 ] || echo "check-layering: a game header includes another subsystem's header (lines above)" >&2
 
-if grep -rnE '#\s*include\s*[<"](SDL_image\.h|openssl/)' game/; then
+if grep -rnE '#\s*include\s*[<"](SDL_image\.h|png\.h|jpeglib\.h|openssl/)' game/; then
   echo "check-layering: game/ must use engine/render/ImageCodec.h and engine/core/Crypto.h (lines above)" >&2
   fail=1
 fi

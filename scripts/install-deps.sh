@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libbullet-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libvorbis-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libvorbis-dev libpng-dev libjpeg-dev
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
   fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev

@@ -2,16 +2,85 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/audio/StderrToLog.h"
 #include "engine/audio/VoiceMixer.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
+
+// SDL_mixer is opened when a device is first opened: with its decoders it
+// pulls in a dozen sound libraries that headless runs and simulations never
+// use, and loading them cost a quarter of the process start.
+struct MixerApi {
+  bool ok = false;
+  std::string error;
+  decltype(&Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+  decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&Mix_Init) Init = nullptr;
+  decltype(&Mix_Quit) Quit = nullptr;
+  decltype(&Mix_SetPostMix) SetPostMix = nullptr;
+  decltype(&Mix_LoadMUS) LoadMUS = nullptr;
+  decltype(&Mix_PlayMusic) PlayMusic = nullptr;
+  decltype(&Mix_HaltMusic) HaltMusic = nullptr;
+  decltype(&Mix_FreeMusic) FreeMusic = nullptr;
+  decltype(&Mix_PlayingMusic) PlayingMusic = nullptr;
+  decltype(&Mix_VolumeMusic) VolumeMusic = nullptr;
+  decltype(&Mix_PauseMusic) PauseMusic = nullptr;
+  decltype(&Mix_ResumeMusic) ResumeMusic = nullptr;
+};
+
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+// Opened once per process, on the first device open; never closed (SDL may
+// still hold its callbacks while the process ends).
+const MixerApi& Mixer() {
+  static const MixerApi api = [] {
+    MixerApi a;
+    dlerror();  // a reason left over from an earlier dlopen (SDL tries many) is not ours
+    void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      a.error =
+          Cat("the sound library ", kMixerLibrary, " could not be opened: ", why ? why : "unknown reason");
+      return a;
+    }
+    bool ok = true;
+    auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      ok &= fn != nullptr;
+    };
+    bind(a.OpenAudioDevice, "Mix_OpenAudioDevice");
+    bind(a.QuerySpec, "Mix_QuerySpec");
+    bind(a.CloseAudio, "Mix_CloseAudio");
+    bind(a.Init, "Mix_Init");
+    bind(a.Quit, "Mix_Quit");
+    bind(a.SetPostMix, "Mix_SetPostMix");
+    bind(a.LoadMUS, "Mix_LoadMUS");
+    bind(a.PlayMusic, "Mix_PlayMusic");
+    bind(a.HaltMusic, "Mix_HaltMusic");
+    bind(a.FreeMusic, "Mix_FreeMusic");
+    bind(a.PlayingMusic, "Mix_PlayingMusic");
+    bind(a.VolumeMusic, "Mix_VolumeMusic");
+    bind(a.PauseMusic, "Mix_PauseMusic");
+    bind(a.ResumeMusic, "Mix_ResumeMusic");
+    if (!ok) {
+      a.error = Cat("the sound library ", kMixerLibrary, " lacks a function this game needs");
+      return a;
+    }
+    a.ok = true;
+    return a;
+  }();
+  return api;
+}
 
 void SDLCALL PostMix(void* mixer, Uint8* stream, int bytes) {
   const int frames = bytes / static_cast<int>(2 * sizeof(float));
@@ -25,30 +94,37 @@ AudioDevice::~AudioDevice() { Close(); }
 bool AudioDevice::Open(int rate, int bufferFrames, std::string* error) {
   Close();
   // The sound libraries below SDL write their complaints straight to stderr
-  // when there is no device; they belong in the log file, not the terminal.
+  // when there is no device (and some when they are loaded); they belong in
+  // the log file, not the terminal.
   StderrToLog quiet("Audio library: ");
+  const MixerApi& mix = Mixer();
+  if (!mix.ok) {
+    *error = mix.error;
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;
   }
   // Only the rate may change: SDL converts to float stereo for us, which is
-  // the one format the voice mixer writes.
-  if (Mix_OpenAudioDevice(rate, AUDIO_F32SYS, 2, bufferFrames, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) !=
+  // the one format the voice mixer writes. (SDL_mixer reports its errors
+  // through SDL's.)
+  if (mix.OpenAudioDevice(rate, AUDIO_F32SYS, 2, bufferFrames, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) !=
       0) {
-    *error = Mix_GetError();
+    *error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   int realRate = 0, channels = 0;
   Uint16 format = 0;
-  if (!Mix_QuerySpec(&realRate, &format, &channels) || format != AUDIO_F32SYS || channels != 2 ||
+  if (!mix.QuerySpec(&realRate, &format, &channels) || format != AUDIO_F32SYS || channels != 2 ||
       realRate <= 0) {
     *error = "the device did not accept float stereo output";
-    Mix_CloseAudio();
+    mix.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_Init(MIX_INIT_OGG);  // music decoders; a missing one only fails that format
+  mix.Init(MIX_INIT_OGG);  // music decoders; a missing one only fails that format
   open_ = true;
   rate_ = realRate;
   bufferFrames_ = bufferFrames;
@@ -59,8 +135,8 @@ void AudioDevice::Close() {
   if (!open_) return;
   SetVoiceMixer(nullptr);
   StopMusic();
-  Mix_CloseAudio();
-  Mix_Quit();
+  Mixer().CloseAudio();
+  Mixer().Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   open_ = false;
   rate_ = 0;
@@ -69,19 +145,19 @@ void AudioDevice::Close() {
 void AudioDevice::SetVoiceMixer(VoiceMixer* mixer) {
   // SDL_mixer takes its own device lock here, so once this returns no
   // callback is still using the previous mixer.
-  if (open_) Mix_SetPostMix(mixer ? PostMix : nullptr, mixer);
+  if (open_) Mixer().SetPostMix(mixer ? PostMix : nullptr, mixer);
 }
 
 bool AudioDevice::PlayMusic(const std::string& fullPath, bool loop, std::string* error) {
   if (!open_) return false;
   StopMusic();
-  music_ = Mix_LoadMUS(fullPath.c_str());
+  music_ = Mixer().LoadMUS(fullPath.c_str());
   if (!music_) {
-    *error = Mix_GetError();
+    *error = SDL_GetError();
     return false;
   }
-  if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-    *error = Mix_GetError();
+  if (Mixer().PlayMusic(music_, loop ? -1 : 1) != 0) {
+    *error = SDL_GetError();
     StopMusic();
     return false;
   }
@@ -90,24 +166,24 @@ bool AudioDevice::PlayMusic(const std::string& fullPath, bool loop, std::string*
 
 void AudioDevice::StopMusic() {
   if (!music_) return;
-  Mix_HaltMusic();
-  Mix_FreeMusic(music_);
+  Mixer().HaltMusic();
+  Mixer().FreeMusic(music_);
   music_ = nullptr;
 }
 
-bool AudioDevice::MusicPlaying() const { return music_ && Mix_PlayingMusic(); }
+bool AudioDevice::MusicPlaying() const { return music_ && Mixer().PlayingMusic(); }
 
 void AudioDevice::SetMusicVolume(float volume) {
   if (!open_ || !std::isfinite(volume)) return;
-  Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+  Mixer().VolumeMusic(static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
 }
 
 void AudioDevice::PauseMusic(bool paused) {
   if (!music_) return;
   if (paused)
-    Mix_PauseMusic();
+    Mixer().PauseMusic();
   else
-    Mix_ResumeMusic();
+    Mixer().ResumeMusic();
 }
 
 }  // namespace engine

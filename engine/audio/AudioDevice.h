@@ -1,5 +1,6 @@
 #pragma once
-// The sound device through SDL_mixer: opened for float stereo, with our voice
+// The sound device through SDL_mixer (opened with dlopen on the first Open,
+// so runs without a device never load it): float stereo, with our voice
 // mixer in SDL_mixer's post-mix hook (on top of the music SDL_mixer streams).
 // Only the AudioSystem uses this; game code goes through the system.
 #include <string>

@@ -1,7 +1,8 @@
 #pragma once
-// The cryptography the game needs, behind one small interface (OpenSSL
-// underneath): SHA-1, AES-256-CBC with PKCS#7 padding, and standard Base64.
-// Thread-safe; nothing is logged (callers decide what a failure means).
+// The cryptography the game needs, behind one small interface: SHA-1,
+// AES-256-CBC with PKCS#7 padding (OpenSSL's libcrypto, opened on the first
+// cipher call), and standard Base64. Thread-safe; nothing is logged (callers
+// decide what a failure means).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,8 @@ Sha1Digest Sha1(std::span<const std::uint8_t> data);
 Sha1Digest Sha1(std::string_view text);
 
 // AES-256-CBC; the plain text is padded with PKCS#7, so the result is 1..16
-// bytes longer. nullopt only when the library fails (out of memory) or the
-// input passes 2 GiB.
+// bytes longer. nullopt only when the library fails (out of memory, or
+// libcrypto cannot be opened) or the input passes 2 GiB.
 std::optional<Bytes> AesCbcEncrypt(const Aes256Key& key, const AesBlock& iv,
                                    std::span<const std::uint8_t> plain);
 // nullopt when the input is not a whole number of blocks or the padding is

@@ -10,7 +10,16 @@ namespace engine {
 
 // ---------------------------------------------------------------- Transform
 
-void Transform::Touch() { ++version_; }
+namespace {
+std::uint64_t gTransformChanges = 0;
+}  // namespace
+
+std::uint64_t TransformChangeCount() { return gTransformChanges; }
+
+void Transform::Touch() {
+  ++version_;
+  ++gTransformChanges;
+}
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;

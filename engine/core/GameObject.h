@@ -79,6 +79,10 @@ class Transform {
   std::uint32_t version_ = 0;
 };
 
+// Counts every change of any transform: code that derived something from
+// transforms may keep it while this count stays the same.
+std::uint64_t TransformChangeCount();
+
 class GameObject {
  public:
   ~GameObject();

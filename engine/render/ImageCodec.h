@@ -1,7 +1,8 @@
 #pragma once
 // PNG and JPEG encoding and decoding of RGBA images, in one place for the
-// screenshots, the image cache and the sprite generator (SDL_image
-// underneath). Needs no window or renderer; safe on any thread.
+// screenshots, the textures, the image cache and the picture generators
+// (libpng and libjpeg underneath). Needs no window or renderer; safe on any
+// thread.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -31,7 +32,12 @@ std::optional<std::vector<std::uint8_t>> Encode(const Image& image, Format forma
 bool Save(const Image& image, const std::string& path, Format format, int jpegQuality = 90,
           std::string* error = nullptr);
 
-// Decodes PNG or JPEG bytes to RGBA; nullopt, with `error`, when they aren't.
+// Decodes PNG or JPEG bytes to RGBA (8 bits a channel, straight alpha; a
+// palette, grey, a transparent colour or 16-bit channels are converted);
+// nullopt, with `error`, when they aren't one or are damaged. Pictures of more
+// than 16384 pixels a side are refused.
 std::optional<Image> Decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+// The same for a file.
+std::optional<Image> DecodeFile(const std::string& path, std::string* error = nullptr);
 
 }  // namespace engine::image

@@ -1,7 +1,6 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -444,14 +443,13 @@ std::unique_ptr<Texture> Renderer::LoadUncached(const std::string& key, bool isS
 }
 
 std::unique_ptr<Texture> Renderer::DecodeFile(const std::string& file) {
-  SDL_Surface* s = IMG_Load(file.c_str());
-  if (!s) {
-    Log::Warning(Cat("Renderer: could not read ", file, ": ", IMG_GetError()));
+  std::string error;
+  auto image = image::DecodeFile(file, &error);
+  if (!image) {
+    Log::Warning(Cat("Renderer: could not read ", file, ": ", error));
     return nullptr;
   }
-  auto t = CreateTexture(s);
-  SDL_FreeSurface(s);
-  return t;
+  return CreateTexture(*image);
 }
 
 const Texture* Renderer::LoadTexture(std::string_view path) {

@@ -1,6 +1,9 @@
 #include "game/props/PropUtil.h"
 
+#include <cstdint>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/PrefStore.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "game/progress/Func.h"
@@ -15,9 +18,25 @@ int hazardHits = 0;
 
 bool Showcase() { return GamePlayCTL::_instance && GamePlayCTL::_instance->IsAnimMainMenuIsPlay_; }
 
-bool SoundOn() { return !Func::_instance || Func::_instance->Sound() == 1; }
+namespace {
+// The sound setting is a stored preference only, so a value read holds until
+// a preference is written; hazards ask for it every frame.
+float StoredSound() {
+  static const Func* owner = nullptr;
+  static std::uint64_t seen = ~std::uint64_t{0};
+  static float sound = 1;
+  if (const std::uint64_t n = engine::PrefChangeCount(); n != seen || owner != Func::_instance) {
+    seen = n;
+    owner = Func::_instance;
+    sound = Func::_instance->Sound();
+  }
+  return sound;
+}
+}  // namespace
 
-bool SoundOff() { return Func::_instance && Func::_instance->Sound() == -1; }
+bool SoundOn() { return !Func::_instance || StoredSound() == 1; }
+
+bool SoundOff() { return Func::_instance && StoredSound() == -1; }
 
 StickManPart* PartOf(const engine::GameObject* object) {
   if (!object || object->IsDestroyed()) return nullptr;

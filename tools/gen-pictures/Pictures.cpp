@@ -1,8 +1,5 @@
 #include "tools/gen-pictures/Pictures.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +10,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/ShapeRaster.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/props/PlayArea.h"
@@ -203,18 +201,10 @@ engine::Image Downsample(const engine::Image& big, int width, int height) {
   return out;
 }
 
-bool SavePng(const engine::Image& img, const fs::path& path) {
+bool SavePng(const engine::Image& img, const fs::path& path, std::string* error) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width,
-                                                      img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return false;
-  const fs::path temp = path.string() + ".tmp";
-  const bool ok = IMG_SavePNG(s, temp.string().c_str()) == 0;
-  SDL_FreeSurface(s);
-  if (!ok) return false;
-  fs::rename(temp, path, ec);
-  return !ec;
+  return engine::image::Save(img, path.string(), engine::image::Format::Png, 90, error);
 }
 
 Box Clip(const Box& b, Vec2 lo, Vec2 hi) {
@@ -289,7 +279,8 @@ class Painter {
       DrawCamera(r_, sprites, c, view);
     }
     const engine::Image picture = Downsample(r_.ReadFrame(), width, height);
-    if (!SavePng(picture, file)) return "cannot write " + file.string() + ": " + IMG_GetError();
+    std::string error;
+    if (!SavePng(picture, file, &error)) return "cannot write " + file.string() + ": " + error;
     return {};
   }
 

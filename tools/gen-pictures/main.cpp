@@ -14,9 +14,6 @@
 // catalog entry without a picture never reaches the game.
 //
 //   gen_pictures CONTENT_DIR GENERATED_DIR STAMP_FILE
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

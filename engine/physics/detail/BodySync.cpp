@@ -304,7 +304,8 @@ void PhysicsImpl::Teleport(Record& r, const btTransform& objectPose) {
 }
 
 void PhysicsImpl::SyncFromTransforms() {
-  for (size_t i = 0; i < records.size(); ++i) {
+  const std::uint64_t seen = TransformChangeCount();
+  for (size_t i = 0; seen != syncedTransforms && i < records.size(); ++i) {
     Record& r = *records[i];
     if (!r.co || (r.kind == Record::Kind::Trigger && r.follow)) continue;
     const std::uint64_t chain = ChainVersion(*r.object);
@@ -360,6 +361,9 @@ void PhysicsImpl::SyncFromTransforms() {
       }
     }
   }
+  // Nothing moved since the walk, and the walk moved nothing itself: every
+  // record now matches its object until the next transform change.
+  syncedTransforms = TransformChangeCount() == seen ? seen : ~std::uint64_t{0};
   // Kinematic moves asked for through MovePosition / MoveRotation.
   for (Record* r : bodies) {
     RigidBody& b = *r->body;

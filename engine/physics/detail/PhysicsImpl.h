@@ -268,6 +268,9 @@ struct PhysicsImpl {
   std::vector<std::unique_ptr<Record>> records;
   std::vector<Record*> bodies;  // Body records, parents before children
   bool orderDirty = false;
+  // The transform change count at which every record last matched its
+  // object; queries between two moves skip the walk over the records.
+  std::uint64_t syncedTransforms = ~std::uint64_t{0};
   std::vector<ColliderSlot> slots;
   std::vector<int> freeSlots;
   std::vector<Collider*> dirtyColliders;

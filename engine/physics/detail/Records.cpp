@@ -1,6 +1,7 @@
 // Records: registration of colliders and bodies, binding colliders to the
 // Bullet object they are part of, and the small lookups records need.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/physics/detail/PhysicsImpl.h"
 
@@ -242,9 +243,22 @@ int PhysicsImpl::Depth(const GameObject& o) {
 
 std::uint64_t PhysicsImpl::ChainVersion(const GameObject& o) const { return ChainBelow(o, nullptr); }
 
+namespace {
+// Spreads an object's address over 64 bits (an odd factor: two objects never
+// share a value), so that the chain value below also changes when the same
+// number of moves sits on other parents.
+std::uint64_t Identity(const GameObject* o) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o)) * 0x9e3779b97f4a7c15ull;
+}
+}  // namespace
+
+// Changes with every move of the object or an ancestor below `stop`, and
+// with a new parent: a plain sum of the versions would stay the same when
+// an object moves under a parent that has been moved as often as the old one.
 std::uint64_t PhysicsImpl::ChainBelow(const GameObject& o, const GameObject* stop) {
   std::uint64_t sum = 0;
-  for (const GameObject* p = &o; p && p != stop; p = p->Parent()) sum += p->transform().Version();
+  for (const GameObject* p = &o; p && p != stop; p = p->Parent())
+    sum += p->transform().Version() + Identity(p);
   return sum;
 }
 

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/AudioContent.h"
 #include "engine/audio/AudioSource.h"
@@ -127,4 +129,65 @@ TEST(AudioSystem, RunsSilentWithOneWarningWhenNoDeviceOpens) {
   EXPECT_TRUE(source->IsPlaying());
   for (int i = 0; i < 2; ++i) world.Frame(1.f / 60);
   EXPECT_FALSE(source->IsPlaying());
+}
+
+// SDL's disk driver writes the device stream to a file: music streamed by the
+// (lazily opened) sound library really reaches the output, its volume and a
+// pause act on it, and a corrupt music file is one warning, nothing more.
+TEST(AudioSystem, MusicReachesTheDeviceStreamAndACorruptTrackIsOneWarning) {
+  ContentRoot content;
+  const std::filesystem::path capture = content.Dir() / "device.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", capture.c_str());
+  std::filesystem::create_directories(content.Dir() / "Sounds");
+  std::filesystem::copy_file(std::string(TW_GENERATED_DIR) + "/Sounds/Music1.ogg",
+                             content.Dir() / "Sounds/Song.ogg");
+  content.Write("Sounds/Broken.ogg", "OggS but nothing of a Vorbis stream follows");
+  LogCapture log;
+  // Peak level of what the device wrote since the last call.
+  std::uintmax_t from = 0;
+  auto peakSince = [&] {
+    std::ifstream in(capture, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<float> s;
+    float v = 0;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v)) s.push_back(v);
+    from += s.size() * sizeof(float);
+    return MaxAbs(s);
+  };
+  auto runFor = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+  {
+    World world;
+    auto* audio = world.AddSystem(std::make_unique<AudioSystem>());
+    ASSERT_TRUE(audio->HasDevice()) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    runFor(0.15);
+    EXPECT_LT(peakSince(), 1e-4f) << "silence before the music";
+
+    ASSERT_TRUE(audio->PlayMusic("Sounds/Song", true));
+    runFor(0.4);
+    const float loud = peakSince();
+    EXPECT_GT(loud, 0.05f) << "the music is in the device stream";
+
+    audio->SetMusicVolume(0.f);
+    runFor(0.1);  // the buffer in flight still has the old volume
+    peakSince();
+    runFor(0.3);
+    EXPECT_LT(peakSince(), 1e-4f) << "volume 0 silences the music";
+
+    audio->SetMusicVolume(1.f);
+    world.SetApplicationPaused(true);
+    runFor(0.1);
+    peakSince();
+    runFor(0.3);
+    EXPECT_LT(peakSince(), 1e-4f) << "a paused application plays no music";
+    world.SetApplicationPaused(false);
+    runFor(0.4);
+    EXPECT_GT(peakSince(), 0.05f) << "the music resumes";
+
+    EXPECT_FALSE(audio->PlayMusic("Sounds/Broken"));
+    EXPECT_FALSE(audio->MusicPlaying());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "music Sounds/Broken could not be played"));
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }

@@ -1,5 +1,6 @@
 // Known answers from the published test vectors (FIPS 180 for SHA-1,
-// SP 800-38A for AES-256-CBC, RFC 4648 for Base64).
+// SP 800-38A for AES-256-CBC, RFC 4648 for Base64), and the whole byte range
+// through Base64.
 #include "engine/core/Crypto.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,19 @@ TEST(Crypto, Sha1KnownAnswers) {
   EXPECT_EQ(Hex(Sha1("")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
   EXPECT_EQ(Hex(Sha1("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
             "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
+  EXPECT_EQ(Hex(Sha1(std::string(1000000, 'a'))), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+  // Lengths around the 64-byte block, where the padding takes one block or
+  // spills into a second (answers from Python's hashlib).
+  const std::pair<std::size_t, const char*> sizes[] = {
+      {55, "ddf57317ef34bfee3b6df83d359098930eb278bc"},  {56, "a0d492bb0fc889d0eca3bc137066ab6f4f74f369"},
+      {63, "c55856749bef509bdfe6bfebfc7bf4e793e82132"},  {64, "bede92be29c3874e1b54ddc77988d606fc857a8e"},
+      {65, "b05a80522b053d6dc7e0a517d0e70212c7dad11f"},  {119, "504e27376a6e0f0dba8295b85cb25dc4dfa17d23"},
+      {120, "82134b02fb3f702491be9bed581eeab59334acb2"}, {1000, "4231a8a50a10fa9758db8ec71fdef855b751048a"}};
+  for (const auto& [size, digest] : sizes) {
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    EXPECT_EQ(Hex(Sha1(data)), digest) << size << " bytes";
+  }
 }
 
 TEST(Crypto, AesCbcKnownAnswerPaddingAndRefusals) {
@@ -82,4 +96,13 @@ TEST(Crypto, Base64KnownAnswersAndStrictDecoding) {
       << "whitespace is skipped";
   for (const char* bad : {"Zm9", "Zm=v", "Z===", "Zm9v!A==", "====", "Zm9vYmFy="})
     EXPECT_FALSE(Base64Decode(bad)) << bad;
+  // Every byte value and every tail length survives the round trip, and the
+  // text uses the standard alphabet ("+" and "/" for 62 and 63).
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  for (std::size_t size : {254u, 255u, 256u}) {
+    const Bytes part(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_EQ(Base64Decode(Base64Encode(part)), part) << size;
+  }
+  EXPECT_EQ(Base64Encode(Bytes{0xfb, 0xff, 0xbf}), "+/+/");
 }

@@ -1,6 +1,7 @@
 // Overlap and ray queries, layers and the collision matrix, debug lines.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "PhysicsFixture.h"
 
@@ -116,6 +117,44 @@ TEST_F(QueriesTest, RaysRespectLayersTriggersAndReportTheFirstHit) {
   EXPECT_EQ(all[0].collider->gameObject().Name(), "A");
   EXPECT_EQ(all[3].collider->gameObject().Name(), "Zone");
   for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].distance, all[i].distance);
+}
+
+// Queries between two physics steps answer from where game code has just put
+// static colliders, however it moved them, also right after another query
+// (a new parent that has been moved as often as the old one included).
+TEST_F(QueriesTest, AQueryRightAfterAnotherSeesEveryMoveMadeBetweenThem) {
+  GameObject* holder = world.CreateObject("Holder");
+  holder->transform().SetPosition({0, 10, 0});
+  GameObject* child = Box("Child", {0, 10, 0}, {1, 1, 1}, 0, 5);
+  child->transform().SetParent(&holder->transform());
+  GameObject* other = world.CreateObject("Other");
+  other->transform().SetPosition({0, -10, 0});
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    GameObject* object;
+    Vec3 to;
+  };
+  auto moveOwn = [&] { a->transform().SetPosition({0, 30, 0}); };
+  auto moveParent = [&] { holder->transform().SetPosition({5, 10, 0}); };
+  auto reparent = [&] { child->transform().SetParent(&other->transform(), false); };
+  const Case cases[] = {
+      {"a static collider's own transform", moveOwn, a, {0, 30, 0}},
+      {"its parent", moveParent, child, {5, 10, 0}},
+      {"a new parent", reparent, child, {0, -10, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::uint32_t mask = layers::Bit(k.object->Layer());
+    const Vec3 from = k.object->transform().Position();
+    ASSERT_TRUE(physics->CheckSphere(from, 0.1f, mask));
+    k.move();
+    EXPECT_FALSE(physics->CheckSphere(from, 0.1f, mask));
+    EXPECT_TRUE(physics->CheckSphere(k.to, 0.1f, mask));
+    RaycastHit hit;
+    ASSERT_TRUE(physics->Raycast(k.to - Vec3{0, 5, 0}, {0, 1, 0}, 10, hit, mask));
+    EXPECT_EQ(&hit.collider->gameObject(), k.object);
+  }
 }
 
 TEST_F(QueriesTest, ARayAlongZFromACameraPicksWhatIsUnderTheScreenPoint) {

@@ -4,7 +4,6 @@
 #include "engine/render/Platform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "RenderFixture.h"
 #include "engine/core/Paths.h"
 #include "engine/core/PrefStore.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/Input.h"
 
 namespace engine {
@@ -96,18 +96,13 @@ TEST_F(PlatformTest, HeadlessRunDrawsFeedsInputAndWritesTheScreenshot) {
   EXPECT_EQ(counter->presses, 1);
   EXPECT_EQ(Input::Current()->PointerPosition(), (Vec2{30, 40}));
 
-  SDL_Surface* shot = IMG_Load(o.screenshot.c_str());
-  ASSERT_NE(shot, nullptr);
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
-  auto px = [&](int x, int y) {
-    const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
-    return Color32{p[0], p[1], p[2], p[3]};
-  };
-  EXPECT_EQ(rgba->w, 160);
-  EXPECT_TRUE(Near(px(80, 45), kRed)) << Str(px(80, 45));
-  EXPECT_TRUE(Near(px(5, 5), (Color32{48, 77, 120, 255}))) << Str(px(5, 5));  // the camera's background
-  SDL_FreeSurface(rgba);
-  SDL_FreeSurface(shot);
+  std::string error;
+  auto shot = image::DecodeFile(o.screenshot, &error);
+  ASSERT_TRUE(shot) << error;
+  EXPECT_EQ(shot->width, 160);
+  EXPECT_TRUE(Near(shot->At(80, 45), kRed)) << Str(shot->At(80, 45));
+  EXPECT_TRUE(Near(shot->At(5, 5), (Color32{48, 77, 120, 255})))
+      << Str(shot->At(5, 5));  // the camera's background
 }
 
 TEST_F(PlatformTest, WindowFocusPausesOnceAndQuitEndsTheLoop) {

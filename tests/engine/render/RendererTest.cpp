@@ -3,7 +3,6 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/render/ImageCodec.h"
 
 namespace engine {
 namespace {
@@ -99,20 +99,13 @@ TEST_F(RendererTest, ScreenshotsWritePngAndJpegByExtension) {
     bool png = magic[0] == 0x89 && magic[1] == 'P';
     bool jpeg = magic[0] == 0xFF && magic[1] == 0xD8;
     EXPECT_TRUE(std::string(name).find("png") != std::string::npos ? png : jpeg);
-    SDL_Surface* s = IMG_Load(path.c_str());
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->w, 64);
-    EXPECT_EQ(s->h, 48);
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    auto* px = static_cast<std::uint8_t*>(rgba->pixels);
-    auto at = [&](int x, int y) {
-      const std::uint8_t* p = px + y * rgba->pitch + x * 4;
-      return Color32{p[0], p[1], p[2], p[3]};
-    };
-    EXPECT_TRUE(Near(at(8, 24), kBlue, png ? 0 : 12)) << Str(at(8, 24));
-    EXPECT_TRUE(Near(at(56, 24), kRed, png ? 0 : 12)) << Str(at(56, 24));
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(s);
+    std::string error;
+    auto s = image::DecodeFile(path, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->width, 64);
+    EXPECT_EQ(s->height, 48);
+    EXPECT_TRUE(Near(s->At(8, 24), kBlue, png ? 0 : 12)) << Str(s->At(8, 24));
+    EXPECT_TRUE(Near(s->At(56, 24), kRed, png ? 0 : 12)) << Str(s->At(56, 24));
   }
   // A path through a plain file cannot be written: failure, with an error line.
   LogCapture log;
@@ -152,10 +145,7 @@ TEST_F(RendererTest, TexturesComeFromContentOnceAndMissingOnesWarnOnce) {
   {
     Image img(4, 2);
     for (int x = 0; x < 4; ++x) img.Set(x, 0, {255, 0, 0, 255}), img.Set(x, 1, {0, 0, 255, 255});
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), 4, 2, 32, 16, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_EQ(IMG_SavePNG(s, (dir_ / "Sprites/Stripe.png").string().c_str()), 0);
-    SDL_FreeSurface(s);
+    ASSERT_TRUE(image::Save(img, (dir_ / "Sprites/Stripe.png").string(), image::Format::Png));
   }
   std::ofstream(dir_ / "Sprites/Disc.json")
       << R"({"kind": "circle", "size": [1, 1], "fill": "#00ff00", "pixelsPerUnit": 10})";
@@ -207,10 +197,7 @@ TEST_F(RendererTest, PictureFilesAreDecodedWhenFirstDrawn) {
     Image img(6, 3);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 6; ++x) img.Set(x, y, {255, 0, 0, 255});
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), 6, 3, 32, 24, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_EQ(IMG_SavePNG(s, (dir_ / "Sprites/Red.png").string().c_str()), 0);
-    SDL_FreeSurface(s);
+    ASSERT_TRUE(image::Save(img, (dir_ / "Sprites/Red.png").string(), image::Format::Png));
   }
   // The same header with the image data cut off.
   {

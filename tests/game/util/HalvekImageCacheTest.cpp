@@ -1,6 +1,5 @@
 // The image cache in the data folder.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Settings.h"
+#include "engine/render/ImageCodec.h"
 #include "game/util/Halvek.h"
 
 namespace fs = std::filesystem;
@@ -62,24 +62,21 @@ TEST_F(ImageCache, SavesAJpegOnceCreatingTheFolder) {
 
   // It is a JPEG with the image's size and (lossily) its colours.
   std::string path = Halvek::GetPathTextureFile("icon.jpg");
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-  ASSERT_NE(rw, nullptr);
-  EXPECT_TRUE(IMG_isJPG(rw));
-  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
-  ASSERT_NE(loaded, nullptr) << IMG_GetError();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  ASSERT_NE(rgba, nullptr);
-  EXPECT_EQ(rgba->w, 64);
-  EXPECT_EQ(rgba->h, 32);
-  auto pixel = [&](int x, int y) {
-    return static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
-  };
-  EXPECT_GT(pixel(8, 16)[0], 200);
-  EXPECT_LT(pixel(8, 16)[2], 60);
-  EXPECT_LT(pixel(56, 16)[0], 60);
-  EXPECT_GT(pixel(56, 16)[2], 200);
-  SDL_FreeSurface(rgba);
+  {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char magic[3] = {};
+    in.read(reinterpret_cast<char*>(magic), 3);
+    EXPECT_TRUE(magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF);
+  }
+  std::string error;
+  auto loaded = engine::image::DecodeFile(path, &error);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(loaded->width, 64);
+  EXPECT_EQ(loaded->height, 32);
+  EXPECT_GT(loaded->At(8, 16).r, 200);
+  EXPECT_LT(loaded->At(8, 16).b, 60);
+  EXPECT_LT(loaded->At(56, 16).r, 60);
+  EXPECT_GT(loaded->At(56, 16).b, 200);
 
   // A second save keeps the first file.
   log.Clear();
