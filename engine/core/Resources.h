@@ -2,8 +2,8 @@
 // Text and JSON resources by path without extension, from the content roots:
 // "Data/Pose" is content/Data/Pose.json. Missing files give nullopt (callers
 // log with their own wording); malformed JSON logs an error naming the file.
-#include <nlohmann/json.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>

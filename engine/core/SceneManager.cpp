@@ -41,7 +41,8 @@ void CollectNodeTemplates(const Json& node, std::set<std::string>& out) {
     return;
   }
   if (!node.is_object()) return;
-  if (auto it = node.find("template"); it != node.end() && it->is_string()) out.insert(it->get<std::string>());
+  if (auto it = node.find("template"); it != node.end() && it->is_string())
+    out.insert(it->get<std::string>());
   for (const char* key : {"objects", "children"})
     if (auto it = node.find(key); it != node.end()) CollectNodeTemplates(*it, out);
 }

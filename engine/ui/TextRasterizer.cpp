@@ -70,7 +70,8 @@ TTF_Font* TextRasterizer::Font(const std::string& font, int pixelSize, int outli
   SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
   TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   if (!f) {
-    Log::Error(Cat("Text: font '", path, "' could not be opened: ", rw ? TTF_GetError() : "the file cannot be read"));
+    Log::Error(Cat("Text: font '", path,
+                   "' could not be opened: ", rw ? TTF_GetError() : "the file cannot be read"));
     failed_[font] = true;
     return nullptr;
   }

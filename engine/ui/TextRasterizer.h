@@ -67,7 +67,7 @@ class TextRasterizer {
   std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
   std::map<std::string, std::string> paths_;
   std::map<std::string, std::vector<unsigned char>> files_;  // by path
-  std::map<std::string, bool> failed_;  // fonts already reported
+  std::map<std::string, bool> failed_;                       // fonts already reported
   std::uint64_t renders_ = 0;
 };
 

@@ -468,12 +468,15 @@ TEST(TemplatesTest, AScenesTemplatesAreParsedAheadAndABrokenOneIsStillOneErrorLi
   content.Write("Scenes/Scenes.json", R"(["Scenes/Main"])");
   std::string objects;
   for (int i = 0; i < 12; ++i) {
-    content.Write("Props/P" + std::to_string(i) + ".json",
-                  R"({"name": "P", "children": [{"name": "Tip", "position": [)" + std::to_string(i) + ", 0]}]}");
-    objects += R"({"name": "O)" + std::to_string(i) + R"(", "template": "Props/P)" + std::to_string(i) + "\"},";
+    content.Write(
+        "Props/P" + std::to_string(i) + ".json",
+        R"({"name": "P", "children": [{"name": "Tip", "position": [)" + std::to_string(i) + ", 0]}]}");
+    objects +=
+        R"({"name": "O)" + std::to_string(i) + R"(", "template": "Props/P)" + std::to_string(i) + "\"},";
   }
   content.Write("Props/Broken.json", R"({"name": "Broken", "children": [)");
-  content.Write("Props/Outer.json", R"({"name": "Outer", "children": [{"name": "In", "template": "Props/Inner"}]})");
+  content.Write("Props/Outer.json",
+                R"({"name": "Outer", "children": [{"name": "In", "template": "Props/Inner"}]})");
   content.Write("Props/Inner.json", R"({"name": "Inner", "children": [{"name": "Deep"}]})");
   content.Write("Scenes/Main.json", R"({"objects": [)" + objects + R"(
     {"name": "Bad", "template": "Props/Broken"},
@@ -493,7 +496,8 @@ TEST(TemplatesTest, AScenesTemplatesAreParsedAheadAndABrokenOneIsStillOneErrorLi
   EXPECT_NE(world.Find("Ref")->GetComponent<Part>()->marker, nullptr);
   EXPECT_EQ(log.Count(LogLevel::Error), 2) << "the broken file, and the node that needed it";
   int broken = 0;
-  for (const auto& line : log.Lines()) broken += line.text.find("Broken.json: invalid JSON") != std::string::npos;
+  for (const auto& line : log.Lines())
+    broken += line.text.find("Broken.json: invalid JSON") != std::string::npos;
   EXPECT_EQ(broken, 1);
   // What was parsed ahead was taken or dropped: the file as it is now reads back.
   content.Write("Props/Inner.json", R"({"name": "Changed"})");
