@@ -93,8 +93,10 @@ class Component {
   bool enabled_ = true;
   bool awakened_ = false;
   bool started_ = false;
-  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
-  int worldIndex_ = -1;        // slot in the world's update list
+  bool enableCalled_ = false;         // OnEnable ran and OnDisable has not yet
+  int worldIndex_ = -1;               // slot in the world's update list
+  int phaseIndex_[3] = {-1, -1, -1};  // slots in the world's per-hook lists
+  std::uint64_t seq_ = 0;             // when the world registered it (update order)
   std::uint32_t kindBits_ = 0;
   static constexpr std::uint8_t kEmptyFixedUpdate = 1, kEmptyUpdate = 2, kEmptyLateUpdate = 4;
   std::uint8_t emptyHooks_ = 0;  // the per-step hooks this component does not override

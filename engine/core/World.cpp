@@ -3,6 +3,7 @@
 #include "engine/core/LiveInstances.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "engine/core/ComponentRegistry.h"
@@ -84,6 +85,7 @@ void World::Reparent(GameObject& object, GameObject* newParent) {
 void World::Register(Component& c) {
   c.worldIndex_ = static_cast<int>(components_.size());
   components_.push_back(&c);
+  c.seq_ = nextSeq_++;
   pendingStart_.push_back(&c);
   StartsMayChange();
 }
@@ -95,6 +97,15 @@ void World::Unregister(Component& c) {
     ++holes_;
   }
   c.worldIndex_ = -1;
+  for (int p = 0; p < kPhaseCount; ++p) {
+    int& slot = c.phaseIndex_[p];
+    PhaseList& phase = phases_[p];
+    if (slot >= 0 && slot < static_cast<int>(phase.list.size()) && phase.list[slot] == &c) {
+      phase.list[slot] = nullptr;
+      ++phase.holes;
+    }
+    slot = -1;
+  }
   std::erase(pendingStart_, &c);
 }
 
@@ -346,29 +357,67 @@ void World::RunStarts() {
   std::vector<Component*> batch = std::move(pendingStart_);
   pendingStart_.clear();
   std::vector<Component*> keep;
+  std::vector<Component*> started;
   for (size_t i = 0; i < batch.size(); ++i) {
     Component* c = batch[i];
     if (c->IsDestroyed()) continue;
     if (c->awakened_ && c->IsActiveAndEnabled()) {
       c->started_ = true;
+      started.push_back(c);
       c->Start();
     } else {
       keep.push_back(c);
     }
   }
   pendingStart_.insert(pendingStart_.begin(), keep.begin(), keep.end());
+  AddToPhases(started);
 }
 
-void World::RunPhase(void (Component::*hook)(), std::uint8_t emptyBit) {
-  const size_t n = components_.size();
+void World::AddToPhases(std::vector<Component*>& started) {
+  // A Start may have destroyed a component started before it.
+  std::erase_if(started, [](Component* c) { return c->IsDestroyed() || c->worldIndex_ < 0; });
+  if (started.empty()) return;
+  auto bySeq = [](const Component* a, const Component* b) { return a->seq_ < b->seq_; };
+  std::sort(started.begin(), started.end(), bySeq);
+  for (int k = 0; k < kPhaseCount; ++k) {
+    PhaseList& p = phases_[k];
+    std::erase(p.list, nullptr);
+    p.holes = 0;
+    std::vector<Component*> merged;
+    merged.reserve(p.list.size() + started.size());
+    std::merge(p.list.begin(), p.list.end(), started.begin(), started.end(), std::back_inserter(merged),
+               bySeq);
+    p.list = std::move(merged);
+    for (size_t i = 0; i < p.list.size(); ++i) p.list[i]->phaseIndex_[k] = static_cast<int>(i);
+  }
+}
+
+void World::RunPhase(Phase phase, void (Component::*hook)(), std::uint8_t emptyBit) {
+  // Index loop over a size taken first: hooks may destroy components (their
+  // slots turn null); components they make start at a later RunStarts.
+  PhaseList& p = phases_[phase];
+  const size_t n = p.list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c || (c->emptyHooks_ & emptyBit) || !c->started_ || !c->IsActiveAndEnabled()) continue;
-    (c->*hook)();
+    Component* c = p.list[i];
+    if (!c) continue;
+    if (c->emptyHooks_ & emptyBit) {
+      p.list[i] = nullptr;
+      c->phaseIndex_[phase] = -1;
+      ++p.holes;
+      continue;
+    }
+    if (c->IsActiveAndEnabled()) (c->*hook)();
   }
 }
 
 void World::Compact() {
+  for (int k = 0; k < kPhaseCount; ++k) {
+    PhaseList& p = phases_[k];
+    if (p.holes < 64 && p.holes * 2 < static_cast<int>(p.list.size())) continue;
+    std::erase(p.list, nullptr);
+    for (size_t i = 0; i < p.list.size(); ++i) p.list[i]->phaseIndex_[k] = static_cast<int>(i);
+    p.holes = 0;
+  }
   if (holes_ < 64 && holes_ * 2 < static_cast<int>(components_.size())) return;
   std::erase(components_, nullptr);
   for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = static_cast<int>(i);
@@ -384,17 +433,17 @@ void World::Frame(float realDelta) {
   for (int k = 0; k < steps; ++k) {
     time_.BeginFixedStep();
     RunStarts();
-    RunPhase(&Component::FixedUpdate, Component::kEmptyFixedUpdate);
+    RunPhase(kFixedPhase, &Component::FixedUpdate, Component::kEmptyFixedUpdate);
     scheduler_.TickFixed();
     for (auto& s : systems_) s->FixedStep(*this, time_.FixedDeltaTime());
     time_.EndFixedStep();
     FlushDestroyed();
   }
   RunStarts();
-  RunPhase(&Component::Update, Component::kEmptyUpdate);
+  RunPhase(kUpdatePhase, &Component::Update, Component::kEmptyUpdate);
   scheduler_.TickFrame(time_.GameTime(), time_.RealTime());
   for (auto& s : systems_) s->Update(*this);
-  RunPhase(&Component::LateUpdate, Component::kEmptyLateUpdate);
+  RunPhase(kLatePhase, &Component::LateUpdate, Component::kEmptyLateUpdate);
   for (auto& s : systems_) s->LateUpdate(*this);
   FlushDestroyed();
   Compact();

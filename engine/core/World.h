@@ -174,7 +174,11 @@ class World {
   void FreeObject(GameObject& object);
   void RunStarts();
   // `emptyBit`: the hook's bit in Component::emptyHooks_.
-  void RunPhase(void (Component::*hook)(), std::uint8_t emptyBit);
+  // The per-step hooks: FixedUpdate, Update, LateUpdate.
+  enum Phase { kFixedPhase, kUpdatePhase, kLatePhase, kPhaseCount };
+  void RunPhase(Phase phase, void (Component::*hook)(), std::uint8_t emptyBit);
+  // Puts components that have just started into the per-hook lists.
+  void AddToPhases(std::vector<Component*>& started);
   void Compact();
   GameObject* Clone(const GameObject& original, GameObject* parent, bool asTemplate);
 
@@ -190,6 +194,17 @@ class World {
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::unordered_map<std::string, GameObject*> templateCache_;
   std::vector<Component*> components_;  // update order; null slots are compacted
+  // Per step hook, the started components in update order (the order they
+  // were made in, as components_) that may override it: a component whose
+  // hook turned out to be the empty default leaves that list, so a frame
+  // walks only the components that do something in it, not the many that
+  // wait in closed panels for their Start.
+  std::uint64_t nextSeq_ = 0;
+  struct PhaseList {
+    std::vector<Component*> list;  // null slots are compacted
+    int holes = 0;
+  };
+  PhaseList phases_[kPhaseCount];
   std::vector<Component*> pendingStart_;
   std::vector<GameObject*> destroyQueue_;  // never holds an object and its ancestor
   std::vector<Component*> componentDestroyQueue_;

@@ -243,6 +243,28 @@ TEST_F(ObjectsTest, WaitingComponentsStartAfterEveryKindOfChange) {
   EXPECT_TRUE(started("added")) << "a component added by a Start starts at the next step";
 }
 
+// The per-step hooks run in the order the components were made, also for a
+// component that starts long after components made later than it (a panel
+// opened mid-run), and a component whose hooks are the empty defaults does
+// not disturb that order when it drops out of the walk.
+TEST_F(ObjectsTest, StepHooksRunInCreationOrderWhateverOrderTheyStarted) {
+  struct Idle : Component {};  // every step hook is the empty default
+  GameObject* closed = world.CreateObject("Closed");
+  closed->SetActive(false);
+  closed->AddComponent<Recorder>()->tag = "first";
+  world.CreateObject("Idle")->AddComponent<Idle>();
+  world.CreateObject("B")->AddComponent<Recorder>()->tag = "second";
+  world.CreateObject("C")->AddComponent<Recorder>()->tag = "third";
+  for (int i = 0; i < 3; ++i) world.Frame(1.f / 60);
+  closed->SetActive(true);
+  world.Frame(1.f / 60);
+  events.clear();
+  world.Frame(1.f / 60);
+  EXPECT_EQ(events, (std::vector<std::string>{"first:FixedUpdate", "second:FixedUpdate", "third:FixedUpdate",
+                                              "first:Update", "second:Update", "third:Update",
+                                              "first:LateUpdate", "second:LateUpdate", "third:LateUpdate"}));
+}
+
 TEST_F(ObjectsTest, DestroyInsideUpdateIsDeferredToTheEndOfThePhase) {
   GameObject* a = world.CreateObject("A");
   GameObject* b = world.CreateObject("B");
