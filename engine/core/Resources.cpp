@@ -85,6 +85,36 @@ std::optional<Json> PreloadJson(const std::string& path) {
   return json;
 }
 
+bool PreloadJsonWith(const std::string& path, const std::function<void(const Json&)>& inspect) {
+  {
+    std::lock_guard lock(gPreloadMutex);
+    if (auto it = gPreloaded.find(path); it != gPreloaded.end()) {
+      inspect(it->second);
+      return true;
+    }
+  }
+  // Quietly: a missing or broken file is left for LoadJson to report, once.
+  auto file = Find(path, {".json"});
+  auto text = file ? ReadFile(*file) : std::nullopt;
+  if (!text) return false;
+  Json json;
+  try {
+    json = Json::parse(*text, nullptr, false);
+  } catch (const Json::exception&) {
+    return false;
+  }
+  if (json.is_discarded()) return false;
+  inspect(json);
+  std::lock_guard lock(gPreloadMutex);
+  gPreloaded.emplace(path, std::move(json));
+  return true;
+}
+
+void DropPreloaded(const std::string& path) {
+  std::lock_guard lock(gPreloadMutex);
+  gPreloaded.erase(path);
+}
+
 std::optional<Json> LoadJson(const std::string& path) {
   {
     std::lock_guard lock(gPreloadMutex);

@@ -2,6 +2,7 @@
 // Text and JSON resources by path without extension, from the content roots:
 // "Data/Pose" is content/Data/Pose.json. Missing files give nullopt (callers
 // log with their own wording); malformed JSON logs an error naming the file.
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -25,6 +26,12 @@ std::optional<Json> LoadJson(const std::string& path);
 // path on any thread takes the parsed value instead of reading the file.
 // Returns a copy of the parsed value (nullopt when missing or broken).
 std::optional<Json> PreloadJson(const std::string& path);
+// Like PreloadJson, without the copy: `inspect` sees the parsed value before
+// it is kept (a value kept already is inspected, not parsed again). False,
+// and no log line, when the file is missing or broken (LoadJson reports it).
+bool PreloadJsonWith(const std::string& path, const std::function<void(const Json&)>& inspect);
+// Drops what was preloaded for `path` and not taken yet.
+void DropPreloaded(const std::string& path);
 // Parses text that came from `origin` (for the error line).
 std::optional<Json> ParseJson(const std::string& text, const std::string& origin);
 // Every resource path (without extension) under a folder of the content

@@ -1,7 +1,11 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -26,6 +30,58 @@ void CollectTemplates(const Json& j, std::set<std::string>& out) {
   } else if (j.is_array()) {
     for (auto& e : j) CollectTemplates(e, out);
   }
+}
+
+// The templates that building a node tree instantiates: the "template" of
+// each node down "objects" and "children". Templates that component fields
+// name are left out (those load when first used).
+void CollectNodeTemplates(const Json& node, std::set<std::string>& out) {
+  if (node.is_array()) {
+    for (auto& n : node) CollectNodeTemplates(n, out);
+    return;
+  }
+  if (!node.is_object()) return;
+  if (auto it = node.find("template"); it != node.end() && it->is_string())
+    out.insert(it->get<std::string>());
+  for (const char* key : {"objects", "children"})
+    if (auto it = node.find(key); it != node.end()) CollectNodeTemplates(*it, out);
+}
+
+// Parses the template files a scene will instantiate on worker threads
+// beside this one, so building it finds them parsed. Returns the paths
+// parsed here (what building does not take is dropped afterwards).
+std::vector<std::string> PreloadSceneTemplates(World& world, const Json& scene) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t helpers = cores > 1 ? std::min<size_t>(cores - 1, 3) : 0;
+  std::vector<std::string> parsed;
+  if (helpers == 0) return parsed;
+  std::set<std::string> seen;
+  CollectNodeTemplates(scene, seen);
+  std::vector<std::string> round;
+  for (auto& t : seen)
+    if (!world.TemplateCache().count(t)) round.push_back(t);
+  std::mutex mutex;
+  while (!round.empty()) {
+    std::set<std::string> found;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i = next++; i < round.size(); i = next++) {
+        std::set<std::string> inner;
+        resources::PreloadJsonWith(round[i], [&](const Json& j) { CollectNodeTemplates(j, inner); });
+        std::lock_guard lock(mutex);
+        found.insert(inner.begin(), inner.end());
+      }
+    };
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < std::min(helpers, round.size() - 1); ++k) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+    parsed.insert(parsed.end(), round.begin(), round.end());
+    round.clear();
+    for (auto& t : found)
+      if (seen.insert(t).second && !world.TemplateCache().count(t)) round.push_back(t);
+  }
+  return parsed;
 }
 }  // namespace
 
@@ -80,7 +136,9 @@ bool SceneManager::Build(int index) {
   world_.DestroySceneObjects();
   active_ = index;
   auto file = resources::Find(scenes_[index], {".json"});
+  const std::vector<std::string> preloaded = PreloadSceneTemplates(world_, *json);
   templates::BuildScene(world_, *json, file ? *file : scenes_[index]);
+  for (const auto& path : preloaded) resources::DropPreloaded(path);
   return true;
 }
 

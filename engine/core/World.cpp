@@ -28,6 +28,9 @@ World::World() { Worlds().Add(this); }
 
 World::~World() {
   mainQueue_->Close();
+  for (auto& s : systems_) s->OnWorldClosing(*this);
+  // No Start runs any more: freeing each component need not search this list.
+  pendingStart_.clear();
   for (auto& r : roots_) Destroy(r.get());
   FlushDestroyed();
   templates_.clear();

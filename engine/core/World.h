@@ -37,6 +37,8 @@ class System {
   virtual void Update(World&) {}
   virtual void LateUpdate(World&) {}
   virtual void Render(World&, float /*alpha*/) {}
+  // The world is going away: called once, before its objects are freed.
+  virtual void OnWorldClosing(World&) {}
   // Called when an object is about to be freed (after its OnDestroy hooks).
   virtual void OnObjectDestroyed(GameObject&) {}
   // Application lifecycle (the window lost focus or the phone went to the background).

@@ -33,6 +33,7 @@ class PlatformSystem final : public System {
 
   void PumpEvents();
   void EndFrame();
+  void OnWorldClosing(World&) override { renderer_->BeginClosing(); }
 
  private:
   void SetPaused(bool paused);

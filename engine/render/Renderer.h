@@ -80,6 +80,11 @@ class Renderer {
   // The renderer made last that is still alive (whatever order renderers die
   // in), or null (no display at all).
   static Renderer* Current();
+  // The renderer goes away soon (its world is closing): textures it made are
+  // no longer destroyed one by one but all together with it, so a texture
+  // that the last frame's queued drawing still uses does not make SDL draw
+  // that frame first. Nothing drawn after this is shown.
+  void BeginClosing() { closing_ = true; }
 
   // --- frame -------------------------------------------------------------
   int Width() const { return width_; }
@@ -180,6 +185,7 @@ class Renderer {
   SDL_Texture* target_ = nullptr;
   int width_ = 0, height_ = 0;
   bool headless_ = false;
+  bool closing_ = false;
   bool vsync_ = false;
   bool smoothScaling_ = true;  // linear filtering of scaled textures
   std::uint32_t sizeVersion_ = 0;

@@ -49,6 +49,7 @@ class Texture {
   mutable int width_, height_;
   float pixelsPerUnit_;
   Renderer* decoder_ = nullptr;
+  const Renderer* owner_ = nullptr;  // made by this renderer
   mutable std::string pendingFile_;
 };
 

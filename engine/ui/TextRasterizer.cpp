@@ -26,6 +26,7 @@ TextRasterizer& TextRasterizer::Instance() {
 TextRasterizer::~TextRasterizer() {
   for (auto& [key, font] : fonts_) TTF_CloseFont(font);
   fonts_.clear();
+  files_.clear();  // after the fonts that read from them
   if (initOk_) TTF_Quit();
 }
 
@@ -65,16 +66,33 @@ TTF_Font* TextRasterizer::Font(const std::string& font, int pixelSize, int outli
     fonts_.clear();
   }
   std::string path = ResolvePath(font);
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  const std::vector<unsigned char>* bytes = FileBytes(path);
+  SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
   TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   if (!f) {
-    Log::Error(Cat("Text: font '", path, "' could not be opened: ", rw ? TTF_GetError() : SDL_GetError()));
+    Log::Error(Cat("Text: font '", path,
+                   "' could not be opened: ", rw ? TTF_GetError() : "the file cannot be read"));
     failed_[font] = true;
     return nullptr;
   }
   if (outline > 0) TTF_SetFontOutline(f, outline);
   fonts_[key] = f;
   return f;
+}
+
+const std::vector<unsigned char>* TextRasterizer::FileBytes(const std::string& path) {
+  if (auto it = files_.find(path); it != files_.end()) return &it->second;
+  std::vector<unsigned char> bytes;
+  if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+    const Sint64 size = SDL_RWsize(rw);
+    if (size > 0 && size < (Sint64{1} << 30)) {
+      bytes.resize(static_cast<size_t>(size));
+      if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+    }
+    SDL_RWclose(rw);
+  }
+  if (bytes.empty()) return nullptr;
+  return &files_.emplace(path, std::move(bytes)).first->second;
 }
 
 int TextRasterizer::LineHeight(const TextStyle& style) {

@@ -1,7 +1,8 @@
 #pragma once
 // Turns text into pixels with SDL_ttf. Fonts are opened once per (file, pixel
 // size, outline) and kept, because changing the size or outline of an open
-// font throws its glyph cache away. The default font is DejaVu Sans (Latin
+// font throws its glyph cache away. Each font file is read into memory once
+// and every size is opened from those bytes (no file reads per glyph). The default font is DejaVu Sans (Latin
 // with accents and Cyrillic): "Fonts/DejaVuSans.ttf" in the content roots,
 // else the system's copy.
 //
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/render/Image.h"
 
@@ -57,11 +59,15 @@ class TextRasterizer {
   TextRasterizer() = default;
   TTF_Font* Font(const std::string& font, int pixelSize, int outline);
   std::string ResolvePath(const std::string& font);
+  // The whole file, read once and kept while fonts use it; null when it
+  // cannot be read.
+  const std::vector<unsigned char>* FileBytes(const std::string& path);
 
   bool initTried_ = false, initOk_ = false;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
   std::map<std::string, std::string> paths_;
-  std::map<std::string, bool> failed_;  // fonts already reported
+  std::map<std::string, std::vector<unsigned char>> files_;  // by path
+  std::map<std::string, bool> failed_;                       // fonts already reported
   std::uint64_t renders_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,37 @@ TEST_F(ObjectsTest, LifecycleRunsInTheFixedOrder) {
   EXPECT_TRUE(events.empty()) << "destroy is deferred";
   world.FlushDestroyed();
   EXPECT_EQ(events, (std::vector<std::string>{"r:OnDisable", "r:OnDestroy"}));
+}
+
+// Hears the world close, and every object it frees.
+struct ClosingProbe : System {
+  void OnWorldClosing(World&) override { gEvents->push_back("closing"); }
+  void OnObjectDestroyed(GameObject& o) override { gEvents->push_back("freed:" + o.Name()); }
+};
+
+TEST_F(ObjectsTest, AClosingWorldTellsItsSystemsFirstAndStillDestroysEveryComponent) {
+  auto w = std::make_unique<World>();
+  w->AddSystem(std::make_unique<ClosingProbe>());
+  w->CreateObject("A")->AddComponent<Recorder>()->tag = "started";
+  w->Frame(1.f / 60);
+  // Woken but never started (disabled): it waits in the world's start list.
+  GameObject* b = w->CreateObject("B");
+  auto* waiting = b->AddComponent<Recorder>();
+  waiting->tag = "waiting";
+  waiting->SetEnabled(false);
+  // A child made while the world goes is freed too.
+  struct Spawner : Component {
+    void OnDestroy() override { world().CreateObject("late", &gameObject())->AddComponent<Recorder>(); }
+  };
+  w->CreateObject("C")->AddComponent<Spawner>();
+  events.clear();
+  w.reset();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "closing");
+  for (const char* e : {"started:OnDisable", "started:OnDestroy", "waiting:OnDestroy", "freed:A", "freed:B",
+                        "freed:C", "freed:late"})
+    EXPECT_EQ(std::count(events.begin(), events.end(), e), 1) << e;
+  EXPECT_EQ(std::count(events.begin(), events.end(), "waiting:OnDisable"), 0) << "it was disabled already";
 }
 
 TEST_F(ObjectsTest, InactiveObjectsWakeOnFirstActivationAndStopOnDeactivation) {

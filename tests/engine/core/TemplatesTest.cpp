@@ -11,6 +11,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TemplateRefCodec.h"
 #include "engine/core/Templates.h"
@@ -460,6 +461,49 @@ TEST(TemplatesTest, ScenesLoadByIndexInTheBackgroundWithHeldActivation) {
   EXPECT_EQ(scenes->ActiveSceneIndex(), 1);
   EXPECT_FALSE(scenes->LoadScene(7));
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+TEST(TemplatesTest, AScenesTemplatesAreParsedAheadAndABrokenOneIsStillOneErrorLine) {
+  ContentDir content;
+  content.Write("Scenes/Scenes.json", R"(["Scenes/Main"])");
+  std::string objects;
+  for (int i = 0; i < 12; ++i) {
+    content.Write(
+        "Props/P" + std::to_string(i) + ".json",
+        R"({"name": "P", "children": [{"name": "Tip", "position": [)" + std::to_string(i) + ", 0]}]}");
+    objects +=
+        R"({"name": "O)" + std::to_string(i) + R"(", "template": "Props/P)" + std::to_string(i) + "\"},";
+  }
+  content.Write("Props/Broken.json", R"({"name": "Broken", "children": [)");
+  content.Write("Props/Outer.json",
+                R"({"name": "Outer", "children": [{"name": "In", "template": "Props/Inner"}]})");
+  content.Write("Props/Inner.json", R"({"name": "Inner", "children": [{"name": "Deep"}]})");
+  content.Write("Scenes/Main.json", R"({"objects": [)" + objects + R"(
+    {"name": "Bad", "template": "Props/Broken"},
+    {"name": "Shell", "children": [{"name": "Nest", "template": "Props/Outer"}]},
+    {"name": "Ref", "components": [{"type": "Part", "marker": {"template": "Props/Inner", "path": "Deep"}}]}]})");
+  World world;
+  LogCapture log;
+  auto* scenes = world.AddSystem(std::make_unique<SceneManager>(world));
+  ASSERT_TRUE(scenes->LoadSceneNow(0));
+  for (int i = 0; i < 12; ++i) {
+    GameObject* tip = world.Find("O" + std::to_string(i) + "/Tip");
+    ASSERT_NE(tip, nullptr) << i;
+    EXPECT_FLOAT_EQ(tip->transform().LocalPosition().x, static_cast<float>(i));
+  }
+  EXPECT_NE(world.Find("Shell/Nest/In/Deep"), nullptr) << "a template inside a template";
+  ASSERT_NE(world.Find("Ref"), nullptr);
+  EXPECT_NE(world.Find("Ref")->GetComponent<Part>()->marker, nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error), 2) << "the broken file, and the node that needed it";
+  int broken = 0;
+  for (const auto& line : log.Lines())
+    broken += line.text.find("Broken.json: invalid JSON") != std::string::npos;
+  EXPECT_EQ(broken, 1);
+  // What was parsed ahead was taken or dropped: the file as it is now reads back.
+  content.Write("Props/Inner.json", R"({"name": "Changed"})");
+  auto inner = resources::LoadJson("Props/Inner");
+  ASSERT_TRUE(inner);
+  EXPECT_EQ((*inner)["name"], "Changed");
 }
 
 }  // namespace

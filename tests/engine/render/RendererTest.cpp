@@ -61,6 +61,31 @@ TEST_F(RendererTest, FrameIsClearedAndReadBackWholeOrByPixel) {
   EXPECT_EQ(Pixel(64, 0), Color32{});
 }
 
+TEST_F(RendererTest, ATextureFreedBeforeItsQueuedDrawStillShowsAndAClosingRendererFreesTheRest) {
+  Image red(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) red.Set(x, y, kRed);
+  r_->BeginFrame({0, 0, 0, 1});
+  auto tex = r_->CreateTexture(red);
+  ASSERT_TRUE(tex);
+  r_->DrawTexture(*tex, {4, 4, 8, 8});
+  tex.reset();  // while the renderer lives, the drawing that uses it happens first
+  EXPECT_PIXEL(*this, 6, 6, kRed);
+  EXPECT_PIXEL(*this, 20, 20, kBlack);
+  // Closing: textures dropped afterwards (drawn in the queued frame or not)
+  // and the frame target go with the renderer; the sanitizer run checks
+  // that nothing is lost or freed twice.
+  auto drawn = r_->CreateTexture(red);
+  auto idle = r_->CreateTexture(red);
+  ASSERT_TRUE(drawn && idle);
+  r_->BeginFrame({0, 0, 0, 1});
+  r_->DrawTexture(*drawn, {0, 0, 8, 8});
+  r_->BeginClosing();
+  drawn.reset();
+  idle.reset();
+  r_.reset();
+}
+
 TEST_F(RendererTest, ScreenshotsWritePngAndJpegByExtension) {
   r_->BeginFrame({1, 0, 0, 1});
   r_->FillRect({0, 0, 32, 48}, {0, 0, 1, 1});

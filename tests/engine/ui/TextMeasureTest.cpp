@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "UIFixture.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/ui/TextRasterizer.h"
 
 namespace engine::ui {
@@ -98,6 +101,52 @@ TEST(TextMeasure, LabelsAreMeasuredForLayoutAndRenderedOnlyWhenDrawn) {
   EXPECT_EQ(label->size, laidOut) << "the same size with and without its pixels";
   s.Frames(10);
   EXPECT_EQ(label->RenderCount(), 1);
+}
+
+TEST(TextFonts, AFontFileIsReadOnceForEverySizeAndAMissingOneIsOneErrorLine) {
+  namespace fs = std::filesystem;
+  auto& text = TextRasterizer::Instance();
+  const fs::path dir = fs::path(paths::DataDir()) / "text-fonts";
+  fs::create_directories(dir);
+  const fs::path copy = dir / "Copy.ttf";
+  fs::copy_file(TextRasterizer::DefaultFontPath(), copy, fs::copy_options::overwrite_existing);
+  TextStyle style;
+  style.font = copy.string();
+  style.pixelSize = 21;
+  SDL_Surface* first = text.Render("Abc", style);
+  ASSERT_NE(first, nullptr);
+  SDL_FreeSurface(first);
+  // Sizes and outlines opened after the file is gone come from its bytes.
+  fs::remove(copy);
+  LogCapture log;
+  for (int px : {17, 40})
+    for (int outline : {0, 2}) {
+      SCOPED_TRACE(::testing::Message() << px << " px, outline " << outline);
+      style.pixelSize = px;
+      style.outlinePixels = outline;
+      int w = 0, h = 0;
+      ASSERT_TRUE(text.Measure("Größe 42", style, w, h));
+      SDL_Surface* s = text.Render("Größe 42", style);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(w, s->w);
+      EXPECT_EQ(h, s->h);
+      SDL_FreeSurface(s);
+    }
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+  TextStyle missing;
+  missing.font = (dir / "Missing.ttf").string();
+  for (int px : {20, 30}) {
+    missing.pixelSize = px;
+    EXPECT_EQ(text.Render("x", missing), nullptr);
+    int w = -1, h = -1;
+    EXPECT_TRUE(text.Measure("x", missing, w, h));
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error), 1) << "one line per font, not per size or text";
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Missing.ttf"));
+  fs::remove_all(dir);
 }
 
 }  // namespace
