@@ -325,6 +325,11 @@ bool HttpClient::Impl::Configure(Transfer& t) {
   Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options.caFile.empty()) Curl().easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
   Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // A transfer still resolving its host name when the client goes (the game
+  // quits while offline) must not hold the quit until the look-up times out.
+  Curl().easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+#endif
   Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::max<long long>(1, t.request.timeout.count())));
   Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
