@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "engine/audio/StderrToLog.h"
 #include "engine/audio/VoiceMixer.h"
 #include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
 
 namespace engine {
 
@@ -45,35 +45,23 @@ constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
 const MixerApi& Mixer() {
   static const MixerApi api = [] {
     MixerApi a;
-    dlerror();  // a reason left over from an earlier dlopen (SDL tries many) is not ours
-    void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      const char* why = dlerror();
-      a.error =
-          Cat("the sound library ", kMixerLibrary, " could not be opened: ", why ? why : "unknown reason");
-      return a;
-    }
-    bool ok = true;
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      ok &= fn != nullptr;
-    };
-    bind(a.OpenAudioDevice, "Mix_OpenAudioDevice");
-    bind(a.QuerySpec, "Mix_QuerySpec");
-    bind(a.CloseAudio, "Mix_CloseAudio");
-    bind(a.Init, "Mix_Init");
-    bind(a.Quit, "Mix_Quit");
-    bind(a.SetPostMix, "Mix_SetPostMix");
-    bind(a.LoadMUS, "Mix_LoadMUS");
-    bind(a.PlayMusic, "Mix_PlayMusic");
-    bind(a.HaltMusic, "Mix_HaltMusic");
-    bind(a.FreeMusic, "Mix_FreeMusic");
-    bind(a.PlayingMusic, "Mix_PlayingMusic");
-    bind(a.VolumeMusic, "Mix_VolumeMusic");
-    bind(a.PauseMusic, "Mix_PauseMusic");
-    bind(a.ResumeMusic, "Mix_ResumeMusic");
-    if (!ok) {
-      a.error = Cat("the sound library ", kMixerLibrary, " lacks a function this game needs");
+    SharedLibrary lib(kMixerLibrary, "the sound library");
+    lib.Bind(a.OpenAudioDevice, "Mix_OpenAudioDevice");
+    lib.Bind(a.QuerySpec, "Mix_QuerySpec");
+    lib.Bind(a.CloseAudio, "Mix_CloseAudio");
+    lib.Bind(a.Init, "Mix_Init");
+    lib.Bind(a.Quit, "Mix_Quit");
+    lib.Bind(a.SetPostMix, "Mix_SetPostMix");
+    lib.Bind(a.LoadMUS, "Mix_LoadMUS");
+    lib.Bind(a.PlayMusic, "Mix_PlayMusic");
+    lib.Bind(a.HaltMusic, "Mix_HaltMusic");
+    lib.Bind(a.FreeMusic, "Mix_FreeMusic");
+    lib.Bind(a.PlayingMusic, "Mix_PlayingMusic");
+    lib.Bind(a.VolumeMusic, "Mix_VolumeMusic");
+    lib.Bind(a.PauseMusic, "Mix_PauseMusic");
+    lib.Bind(a.ResumeMusic, "Mix_ResumeMusic");
+    if (!lib.Complete()) {
+      a.error = lib.Error();
       return a;
     }
     a.ok = true;

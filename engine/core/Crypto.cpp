@@ -1,6 +1,5 @@
 #include "engine/core/Crypto.h"
 
-#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <string.h>  // explicit_bzero
 
@@ -8,6 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+
+#include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
 
 namespace engine::crypto {
 namespace {
@@ -32,20 +34,15 @@ constexpr const char* kCryptoLibrary = "libcrypto.so.3";
 const CipherApi& Cipher() {
   static const CipherApi api = [] {
     CipherApi a;
-    void* lib = dlopen(kCryptoLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return a;
-    bool ok = true;
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      ok &= fn != nullptr;
-    };
-    bind(a.ctxNew, "EVP_CIPHER_CTX_new");
-    bind(a.ctxFree, "EVP_CIPHER_CTX_free");
-    bind(a.aes256Cbc, "EVP_aes_256_cbc");
-    bind(a.init, "EVP_CipherInit_ex");
-    bind(a.update, "EVP_CipherUpdate");
-    bind(a.final, "EVP_CipherFinal_ex");
-    a.ok = ok;
+    SharedLibrary lib(kCryptoLibrary, "the cipher library");
+    lib.Bind(a.ctxNew, "EVP_CIPHER_CTX_new");
+    lib.Bind(a.ctxFree, "EVP_CIPHER_CTX_free");
+    lib.Bind(a.aes256Cbc, "EVP_aes_256_cbc");
+    lib.Bind(a.init, "EVP_CipherInit_ex");
+    lib.Bind(a.update, "EVP_CipherUpdate");
+    lib.Bind(a.final, "EVP_CipherFinal_ex");
+    if (!lib.Complete()) Log::Warning(Cat("Crypto: ", lib.Error(), "; encryption fails"));
+    a.ok = lib.Complete();
     return a;
   }();
   return api;

@@ -1,7 +1,6 @@
 #include "engine/net/Http.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
 
 namespace engine::net {
 
@@ -62,35 +62,25 @@ struct CurlApi {
 const CurlApi& Curl() {
   static const CurlApi api = [] {
     CurlApi a{};
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      const char* why = dlerror();
-      a.error = Cat("the HTTP library libcurl.so.4 could not be opened: ", why ? why : "unknown reason");
-      return a;
-    }
-    bool ok = true;
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      ok &= fn != nullptr;
-    };
-    bind(a.global_init, "curl_global_init");
-    bind(a.easy_init, "curl_easy_init");
-    bind(a.easy_cleanup, "curl_easy_cleanup");
-    bind(a.easy_setopt, "curl_easy_setopt");
-    bind(a.easy_getinfo, "curl_easy_getinfo");
-    bind(a.easy_strerror, "curl_easy_strerror");
-    bind(a.multi_init, "curl_multi_init");
-    bind(a.multi_cleanup, "curl_multi_cleanup");
-    bind(a.multi_add_handle, "curl_multi_add_handle");
-    bind(a.multi_remove_handle, "curl_multi_remove_handle");
-    bind(a.multi_perform, "curl_multi_perform");
-    bind(a.multi_info_read, "curl_multi_info_read");
-    bind(a.multi_poll, "curl_multi_poll");
-    bind(a.multi_wakeup, "curl_multi_wakeup");
-    bind(a.slist_append, "curl_slist_append");
-    bind(a.slist_free_all, "curl_slist_free_all");
-    if (!ok) {
-      a.error = "the HTTP library libcurl.so.4 is too old (a function is missing)";
+    SharedLibrary lib("libcurl.so.4", "the HTTP library");
+    lib.Bind(a.global_init, "curl_global_init");
+    lib.Bind(a.easy_init, "curl_easy_init");
+    lib.Bind(a.easy_cleanup, "curl_easy_cleanup");
+    lib.Bind(a.easy_setopt, "curl_easy_setopt");
+    lib.Bind(a.easy_getinfo, "curl_easy_getinfo");
+    lib.Bind(a.easy_strerror, "curl_easy_strerror");
+    lib.Bind(a.multi_init, "curl_multi_init");
+    lib.Bind(a.multi_cleanup, "curl_multi_cleanup");
+    lib.Bind(a.multi_add_handle, "curl_multi_add_handle");
+    lib.Bind(a.multi_remove_handle, "curl_multi_remove_handle");
+    lib.Bind(a.multi_perform, "curl_multi_perform");
+    lib.Bind(a.multi_info_read, "curl_multi_info_read");
+    lib.Bind(a.multi_poll, "curl_multi_poll");
+    lib.Bind(a.multi_wakeup, "curl_multi_wakeup");
+    lib.Bind(a.slist_append, "curl_slist_append");
+    lib.Bind(a.slist_free_all, "curl_slist_free_all");
+    if (!lib.Complete()) {
+      a.error = lib.Error();
       return a;
     }
     a.global_init(CURL_GLOBAL_DEFAULT);
