@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 #include "engine/audio/StderrToLog.h"
 #include "engine/audio/VoiceMixer.h"
-#include "engine/core/Log.h"
 #include "engine/core/SharedLibrary.h"
 
 namespace engine {

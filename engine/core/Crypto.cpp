@@ -5,8 +5,6 @@
 
 #include <climits>
 #include <memory>
-#include <mutex>
-#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "engine/core/SharedLibrary.h"

@@ -24,7 +24,6 @@ class SharedLibrary {
     }
   }
 
-  bool Opened() const { return handle_ != nullptr; }
   // Sets `fn` to the library's function `symbol` (null when it is missing).
   template <class Fn>
   void Bind(Fn& fn, const char* symbol) {

@@ -106,7 +106,8 @@ void World::Unregister(Component& c) {
     }
     slot = -1;
   }
-  std::erase(pendingStart_, &c);
+  // A started component has left the waiting list already.
+  if (!c.started_) std::erase(pendingStart_, &c);
 }
 
 std::size_t World::ComponentCount() const { return components_.size() - static_cast<std::size_t>(holes_); }
@@ -382,14 +383,20 @@ void World::AddToPhases(std::vector<Component*>& started) {
   for (int k = 0; k < kPhaseCount; ++k) {
     PhaseList& p = phases_[k];
     std::erase(p.list, nullptr);
-    p.holes = 0;
     std::vector<Component*> merged;
     merged.reserve(p.list.size() + started.size());
     std::merge(p.list.begin(), p.list.end(), started.begin(), started.end(), std::back_inserter(merged),
                bySeq);
     p.list = std::move(merged);
-    for (size_t i = 0; i < p.list.size(); ++i) p.list[i]->phaseIndex_[k] = static_cast<int>(i);
+    CompactPhase(k);  // renumbers the slots
   }
+}
+
+void World::CompactPhase(int phase) {
+  PhaseList& p = phases_[phase];
+  std::erase(p.list, nullptr);
+  for (size_t i = 0; i < p.list.size(); ++i) p.list[i]->phaseIndex_[phase] = static_cast<int>(i);
+  p.holes = 0;
 }
 
 void World::RunPhase(Phase phase, void (Component::*hook)(), std::uint8_t emptyBit) {
@@ -412,11 +419,8 @@ void World::RunPhase(Phase phase, void (Component::*hook)(), std::uint8_t emptyB
 
 void World::Compact() {
   for (int k = 0; k < kPhaseCount; ++k) {
-    PhaseList& p = phases_[k];
-    if (p.holes < 64 && p.holes * 2 < static_cast<int>(p.list.size())) continue;
-    std::erase(p.list, nullptr);
-    for (size_t i = 0; i < p.list.size(); ++i) p.list[i]->phaseIndex_[k] = static_cast<int>(i);
-    p.holes = 0;
+    const PhaseList& p = phases_[k];
+    if (p.holes >= 64 || p.holes * 2 >= static_cast<int>(p.list.size())) CompactPhase(k);
   }
   if (holes_ < 64 && holes_ * 2 < static_cast<int>(components_.size())) return;
   std::erase(components_, nullptr);

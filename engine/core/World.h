@@ -179,6 +179,8 @@ class World {
   void RunPhase(Phase phase, void (Component::*hook)(), std::uint8_t emptyBit);
   // Puts components that have just started into the per-hook lists.
   void AddToPhases(std::vector<Component*>& started);
+  // Drops the holes of one per-hook list and renumbers its slots.
+  void CompactPhase(int phase);
   void Compact();
   GameObject* Clone(const GameObject& original, GameObject* parent, bool asTemplate);
 

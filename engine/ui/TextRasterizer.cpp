@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -66,7 +67,7 @@ TTF_Font* TextRasterizer::Font(const std::string& font, int pixelSize, int outli
     fonts_.clear();
   }
   std::string path = ResolvePath(font);
-  const std::vector<unsigned char>* bytes = FileBytes(path);
+  const std::string* bytes = FileBytes(path);
   SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
   TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   if (!f) {
@@ -80,19 +81,12 @@ TTF_Font* TextRasterizer::Font(const std::string& font, int pixelSize, int outli
   return f;
 }
 
-const std::vector<unsigned char>* TextRasterizer::FileBytes(const std::string& path) {
+const std::string* TextRasterizer::FileBytes(const std::string& path) {
   if (auto it = files_.find(path); it != files_.end()) return &it->second;
-  std::vector<unsigned char> bytes;
-  if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-    const Sint64 size = SDL_RWsize(rw);
-    if (size > 0 && size < (Sint64{1} << 30)) {
-      bytes.resize(static_cast<size_t>(size));
-      if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
-    }
-    SDL_RWclose(rw);
-  }
-  if (bytes.empty()) return nullptr;
-  return &files_.emplace(path, std::move(bytes)).first->second;
+  auto bytes = resources::ReadFile(path);
+  // SDL reads fonts from memory through an int size.
+  if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  return &files_.emplace(path, std::move(*bytes)).first->second;
 }
 
 int TextRasterizer::LineHeight(const TextStyle& style) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <vector>
 
 #include "engine/render/Image.h"
 
@@ -61,13 +60,13 @@ class TextRasterizer {
   std::string ResolvePath(const std::string& font);
   // The whole file, read once and kept while fonts use it; null when it
   // cannot be read.
-  const std::vector<unsigned char>* FileBytes(const std::string& path);
+  const std::string* FileBytes(const std::string& path);
 
   bool initTried_ = false, initOk_ = false;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
   std::map<std::string, std::string> paths_;
-  std::map<std::string, std::vector<unsigned char>> files_;  // by path
-  std::map<std::string, bool> failed_;                       // fonts already reported
+  std::map<std::string, std::string> files_;  // by path
+  std::map<std::string, bool> failed_;        // fonts already reported
   std::uint64_t renders_ = 0;
 };
 
